@@ -1,0 +1,190 @@
+// The store's connection to a database server, against the tests' own
+// throwaway cluster (tests/support/pg-cluster.sh).
+#include "store/ServerConnection.h"
+#include "support/TempDataDir.h"
+
+#include <QFile>
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <limits>
+#include <thread>
+
+using namespace tabulo;
+using store::StoreError;
+using store::server::Connection;
+using store::server::Result;
+namespace Code = store::Code;
+
+namespace {
+
+// The connection string of the tests' server, or empty with `why` set.
+QString testServer(QString &why) {
+    const char *state = std::getenv("TABULO_TEST_SERVER");
+    if (!state) {
+        why = QStringLiteral("TABULO_TEST_SERVER is not set (ctest sets it and starts the server)");
+        return {};
+    }
+    QFile file(QString::fromLocal8Bit(state));
+    if (file.open(QIODevice::ReadOnly))
+        return QString::fromUtf8(file.readAll()).trimmed();
+    QFile skip(QString::fromLocal8Bit(state) + QStringLiteral(".skip"));
+    why = skip.open(QIODevice::ReadOnly) ? QString::fromUtf8(skip.readAll()).trimmed()
+                                         : QStringLiteral("the test server was not started");
+    return {};
+}
+
+// A connection to the tests' server working in a schema of the test's own,
+// dropped at the end.
+class Server : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QString why;
+        m_server = testServer(why);
+        if (m_server.isEmpty())
+            GTEST_SKIP() << "no test server: " << why.toStdString();
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_schema = "t_" + std::string(info->name());
+        for (char &c : m_schema)
+            c = std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '_';
+        m_schema = m_schema.substr(0, 60);
+        ASSERT_TRUE(connect(m_db).ok());
+        ASSERT_TRUE(m_db.execScript("DROP SCHEMA IF EXISTS " + m_schema + " CASCADE; CREATE SCHEMA " + m_schema).ok());
+        ASSERT_TRUE(m_db.execScript("SET search_path TO " + m_schema).ok());
+    }
+    void TearDown() override {
+        if (m_db.isOpen())
+            m_db.execScript("DROP SCHEMA IF EXISTS " + m_schema + " CASCADE");
+    }
+    // A second station's connection, in the same schema.
+    StoreError connect(Connection &c) {
+        StoreError e = c.open(m_server);
+        if (e.ok() && !m_schema.empty())
+            e = c.execScript("SET search_path TO " + m_schema);
+        return e;
+    }
+
+    QString m_server;
+    std::string m_schema;
+    Connection m_db;
+};
+
+} // namespace
+
+TEST_F(Server, ValuesTravelAsBoundParametersWhateverTheyHold) {
+    ASSERT_TRUE(m_db.execScript("CREATE TABLE t(n bigint, s text COLLATE \"C\")").ok());
+    const std::vector<std::pair<qint64, std::string>> rows = {
+        {std::numeric_limits<qint64>::max(), "O'Brien'); DROP TABLE t; --"},
+        {-1, "Ääkkönen € 漢字"},
+        {0, ""},
+    };
+    for (const auto &[n, s] : rows)
+        ASSERT_TRUE(m_db.exec("INSERT INTO t VALUES($1,$2)", {n, s}).ok());
+    Result read;
+    ASSERT_TRUE(m_db.exec("SELECT n,s FROM t ORDER BY n DESC", {}, &read).ok());
+    ASSERT_EQ(read.rows(), 3);
+    EXPECT_EQ(read.int64(0, 0), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(read.text(0, 1), rows[0].second);
+    EXPECT_EQ(read.text(1, 1), "");
+    EXPECT_EQ(read.text(2, 1), rows[1].second);
+}
+
+TEST_F(Server, EachRefusalCarriesTheStoresCodeAndTheServersWords) {
+    ASSERT_TRUE(m_db.execScript("CREATE TABLE t(n bigint CONSTRAINT t_n_key UNIQUE)").ok());
+    ASSERT_TRUE(m_db.exec("INSERT INTO t VALUES($1)", {qint64(1)}).ok());
+    struct Case {
+        const char *what;
+        const char *sql;
+        std::vector<store::sql::Value> params;
+        int code;
+        const char *state;
+    };
+    const std::vector<Case> cases = {
+        {"a duplicated unique key", "INSERT INTO t VALUES($1)", {qint64(1)}, Code::DuplicateKey, "23505"},
+        {"a table that is not there", "SELECT * FROM missing", {}, Code::NoFile, "42P01"},
+        {"a value of the wrong type", "SELECT $1::bigint", {std::string("abc")}, Code::Failure, "22P02"},
+        {"a statement the server cannot read", "SELEC 1", {}, Code::Failure, "42601"},
+    };
+    for (const Case &c : cases) {
+        const StoreError e = m_db.exec(c.sql, c.params);
+        EXPECT_EQ(e.code, c.code) << c.what;
+        EXPECT_EQ(m_db.lastState(), c.state) << c.what;
+        EXPECT_FALSE(e.osText.isEmpty()) << c.what;
+        EXPECT_TRUE(e.text.contains(e.osText)) << c.what;
+    }
+    const StoreError duplicate = m_db.exec("INSERT INTO t VALUES($1)", {qint64(1)});
+    EXPECT_EQ(duplicate.key, QStringLiteral("t_n_key"));
+    // A failed statement leaves the connection usable.
+    EXPECT_TRUE(m_db.exec("SELECT 1").ok());
+}
+
+TEST_F(Server, AWaitForAnotherStationsLockEndsInTheLockCode) {
+    ASSERT_TRUE(m_db.execScript("CREATE TABLE t(n bigint)").ok());
+    Connection other;
+    ASSERT_TRUE(connect(other).ok());
+    ASSERT_TRUE(other.execScript("BEGIN; LOCK TABLE t IN EXCLUSIVE MODE").ok());
+    ASSERT_TRUE(m_db.execScript("SET lock_timeout = '100ms'").ok());
+    const StoreError e = m_db.exec("INSERT INTO t VALUES($1)", {qint64(1)});
+    EXPECT_EQ(e.code, Code::Locked);
+    EXPECT_EQ(m_db.lastState(), "55P03");
+    ASSERT_TRUE(other.execScript("ROLLBACK").ok());
+    EXPECT_TRUE(m_db.exec("INSERT INTO t VALUES($1)", {qint64(1)}).ok()) << "the lock is free again";
+}
+
+TEST_F(Server, AServerThatGoesAwayMidSessionIsASystemError) {
+    Result pid;
+    ASSERT_TRUE(m_db.exec("SELECT pg_backend_pid()", {}, &pid).ok());
+    Connection admin;
+    ASSERT_TRUE(connect(admin).ok());
+    ASSERT_TRUE(admin.exec("SELECT pg_terminate_backend($1::int)", {pid.int64(0, 0)}).ok());
+    const StoreError e = m_db.exec("SELECT 1");
+    EXPECT_EQ(e.code, Code::SystemError) << e.text.toStdString();
+    EXPECT_FALSE(e.osText.isEmpty());
+}
+
+TEST(ServerConnection, AServerThatCannotBeReachedSaysWhichAndWhy) {
+    Connection c;
+    const QString where = QStringLiteral("host=/tmp/tabulo-no-such-server port=1 dbname=office user=anna");
+    const StoreError e = c.open(where);
+    EXPECT_EQ(e.code, Code::SystemError);
+    EXPECT_TRUE(e.text.contains(where)) << e.text.toStdString();
+    EXPECT_TRUE(e.text.contains(QStringLiteral("No such file or directory"))) << e.text.toStdString();
+    EXPECT_FALSE(c.isOpen());
+    EXPECT_EQ(c.exec("SELECT 1").code, Code::SystemError) << "a closed connection refuses, never crashes";
+}
+
+TEST(ServerConnectionFile, PointsADataDirectoryAtAServerWithoutAPassword) {
+    struct Case {
+        const char *what;
+        const char *content; // nullptr: no file
+        bool present;
+        const char *connection;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"no file: the table files", nullptr, false, "", false},
+        {"a service name among comments", "# the office server\n\nservice=office\n", true, "service=office", false},
+        {"host and database", "  host=db.lan dbname=tabulo user=anna sslmode=verify-full  \n", true,
+         "host=db.lan dbname=tabulo user=anna sslmode=verify-full", false},
+        {"a URI without a password", "postgresql://anna@db.lan:5432/tabulo\n", true,
+         "postgresql://anna@db.lan:5432/tabulo", false},
+        {"a password in the string", "host=db.lan password=secret\n", true, "", true},
+        {"a password in a URI", "postgresql://anna:secret@db.lan/tabulo\n", true, "", true},
+        {"two connection strings", "service=office\nservice=home\n", true, "", true},
+        {"nothing but comments", "# nothing yet\n", true, "", true},
+    };
+    for (const Case &c : cases) {
+        test::TempDataDir dir;
+        if (c.content) {
+            QFile f(dir.path() + QStringLiteral("/server.conf"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.content);
+        }
+        const store::server::ConnectionFile read = store::server::readConnectionFile(dir.path());
+        EXPECT_EQ(read.present, c.present) << c.what;
+        EXPECT_EQ(read.connectionString, QString::fromUtf8(c.connection)) << c.what;
+        EXPECT_EQ(!read.problem.isEmpty(), c.refused) << c.what << ": " << read.problem.toStdString();
+    }
+}
