@@ -11,7 +11,7 @@ build=build-package
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTABULO_TESTS=OFF -DTABULO_BENCH=OFF \
-      -DTABULO_SANITIZE=OFF "${launcher[@]}" >/dev/null
+      -DTABULO_SANITIZE=OFF -DCMAKE_UNITY_BUILD=ON "${launcher[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 rm -f "$build"/tabulo_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)

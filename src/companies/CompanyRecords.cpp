@@ -12,6 +12,9 @@
 
 namespace tabulo::companies {
 
+using store::keyOf;
+using store::fieldOf;
+
 namespace Code = store::Code;
 using store::KeptBuffer;
 using store::StoreError;
@@ -19,13 +22,7 @@ using store::Table;
 using store::table;
 
 namespace {
-const store::KeyDef &key(Table &t, const char *name) {
-    return *t.def().key(QString::fromLatin1(name));
-}
 
-int field(Table &t, const char *name) {
-    return t.def().fieldIndex(QString::fromLatin1(name));
-}
 
 } // namespace
 
@@ -36,11 +33,11 @@ qint64 companyNamed(const QString &name) {
     const store::TableUse use({QStringLiteral("QKjcg")});
     const KeptBuffer kept(jcg);
     jcg.record().clear();
-    jcg.record().setInteger(field(jcg, "GRP_CTRL"), 0);
+    jcg.record().setInteger(fieldOf(jcg, "GRP_CTRL"), 0);
     jcg.record().setValue(QStringLiteral("JCG:COMPANY"), name.trimmed());
-    if (!jcg.fetch(key(jcg, "GRP_CTRL_KEY")).ok())
+    if (!jcg.fetch(keyOf(jcg, "GRP_CTRL_KEY")).ok())
         return 0;
-    return jcg.record().integer(field(jcg, "CMP_CTRL"));
+    return jcg.record().integer(fieldOf(jcg, "CMP_CTRL"));
 }
 
 namespace {
@@ -84,12 +81,12 @@ StoreError releaseAbandonedCompany(qint64 company, QString *stage) {
         return failed(store::failedTable(tables, e).toLatin1().constData(), e);
     for (const char *child : {"QKfon", "QKmem", "QKjcg"}) {
         Table &t = table(child);
-        if (const StoreError e = store::deleteOwned(t, key(t, "CMP_CTRL_KEY"), company))
+        if (const StoreError e = store::deleteOwned(t, keyOf(t, "CMP_CTRL_KEY"), company))
             return failed(child, e);
     }
     Table &nam = table("QKnam");
     if (const StoreError e =
-            store::changeOwned(nam, key(nam, "CMP_CTRL_KEY"), company,
+            store::changeOwned(nam, keyOf(nam, "CMP_CTRL_KEY"), company,
                                [](store::Record &person) { person.setValue(QStringLiteral("CMP_CTRL"), 0); }))
         return failed("QKnam", e);
     if (const StoreError e = unit.commit())

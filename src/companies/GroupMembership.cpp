@@ -10,6 +10,8 @@
 
 namespace tabulo::companies {
 
+using store::keyOf;
+using store::fieldOf;
 using store::Table;
 
 namespace {
@@ -22,19 +24,13 @@ QString &actionWord() {
     return word;
 }
 
-int field(const Table &t, const char *name) {
-    return t.def().fieldIndex(QString::fromLatin1(name));
-}
 
-const store::KeyDef &key(const Table &t, const char *name) {
-    return *t.def().key(QString::fromLatin1(name));
-}
 
 // The highest link number plus one; 1 when the table is empty or cannot be
 // read. Uses the table's buffer.
 qint64 nextLinkNumber(Table &jcg) {
-    if (jcg.setStart(&key(jcg, "CTRL_KEY")).ok() && jcg.previous().ok())
-        return jcg.record().integer(field(jcg, "CTRL_NBR")) + 1;
+    if (jcg.setStart(&keyOf(jcg, "CTRL_KEY")).ok() && jcg.previous().ok())
+        return jcg.record().integer(fieldOf(jcg, "CTRL_NBR")) + 1;
     store::clearSavedError();
     return 1;
 }
@@ -42,10 +38,10 @@ qint64 nextLinkNumber(Table &jcg) {
 // Re-reads the link whose number is in the buffer, so that a write or delete
 // goes to that very link whatever the table read since.
 bool rereadLink(Table &jcg) {
-    const qint64 number = jcg.record().integer(field(jcg, "CTRL_NBR"));
+    const qint64 number = jcg.record().integer(fieldOf(jcg, "CTRL_NBR"));
     jcg.record().clear();
-    jcg.record().setInteger(field(jcg, "CTRL_NBR"), number);
-    if (jcg.fetch(key(jcg, "CTRL_KEY")).ok())
+    jcg.record().setInteger(fieldOf(jcg, "CTRL_NBR"), number);
+    if (jcg.fetch(keyOf(jcg, "CTRL_KEY")).ok())
         return true;
     store::clearSavedError();
     return false;
@@ -57,10 +53,10 @@ bool copyLink(Table &jcg, const Table &cmp, qint64 target, QObject *owner) {
         const qint64 next = nextLinkNumber(jcg);
         store::Record &link = jcg.record();
         link = remembered;
-        link.setInteger(field(jcg, "CTRL_NBR"), next);
-        link.setInteger(field(jcg, "GRP_CTRL"), target);
-        link.setInteger(field(jcg, "CMP_CTRL"), cmp.record().integer(field(cmp, "CTRL_NBR")));
-        link.setText(field(jcg, "COMPANY"), cmp.record().text(field(cmp, "NAME")));
+        link.setInteger(fieldOf(jcg, "CTRL_NBR"), next);
+        link.setInteger(fieldOf(jcg, "GRP_CTRL"), target);
+        link.setInteger(fieldOf(jcg, "CMP_CTRL"), cmp.record().integer(fieldOf(cmp, "CTRL_NBR")));
+        link.setText(fieldOf(jcg, "COMPANY"), cmp.record().text(fieldOf(cmp, "NAME")));
         if (jcg.insert().ok())
             return true;
     }
@@ -118,7 +114,7 @@ bool applyGroupAction(GroupAction action, qint64 target, QObject *owner) {
         return false;
     store::TableUse use({QStringLiteral("QKjcg"), QStringLiteral("QKcmp")});
     Table &jcg = use[QStringLiteral("QKjcg")];
-    const store::FieldDef &grpCtrl = jcg.def().fields[static_cast<size_t>(field(jcg, "GRP_CTRL"))];
+    const store::FieldDef &grpCtrl = jcg.def().fields[static_cast<size_t>(fieldOf(jcg, "GRP_CTRL"))];
     if (needsTargetGroup(action) && (target < grpCtrl.minValue() || target > grpCtrl.maxValue())) {
         // The link's field would hold another number than the category's.
         store::MessageBox box;
@@ -134,7 +130,7 @@ bool applyGroupAction(GroupAction action, qint64 target, QObject *owner) {
         // A failed write is not reported: the link stays where it was.
         if (!rereadLink(jcg))
             return false;
-        jcg.record().setInteger(field(jcg, "GRP_CTRL"), target);
+        jcg.record().setInteger(fieldOf(jcg, "GRP_CTRL"), target);
         if (jcg.change().ok())
             return true;
         store::clearSavedError();
@@ -150,10 +146,10 @@ bool applyGroupAction(GroupAction action, qint64 target, QObject *owner) {
 }
 
 qint64 nextCompanyNoteNumber(Table &notes, qint64 company) {
-    const int link = field(notes, "CMP_CTRL");
-    const int order = field(notes, "ORDER");
+    const int link = fieldOf(notes, "CMP_CTRL");
+    const int order = fieldOf(notes, "ORDER");
     store::Cursor cursor(notes);
-    cursor.setOrder(&key(notes, "CMP_CTRL_KEY"));
+    cursor.setOrder(&keyOf(notes, "CMP_CTRL_KEY"));
     cursor.setRange({store::sql::Value(company)});
     cursor.toStart();
     qint64 count = 0;
@@ -170,8 +166,8 @@ qint64 nextCompanyNoteNumber(Table &notes, qint64 company) {
 bool storeCompanyNoteCounter(qint64 company, qint64 order, QObject *owner) {
     store::TableUse use({QStringLiteral("QKcmp")});
     Table &shared = use[QStringLiteral("QKcmp")];
-    const int ctrl = field(shared, "CTRL_NBR");
-    const int notes = field(shared, "NOTES");
+    const int ctrl = fieldOf(shared, "CTRL_NBR");
+    const int notes = fieldOf(shared, "NOTES");
     Table own(shared.def(), store::Store::instance().directory());
     if (own.open()) {
         store::takeSavedError();
@@ -185,7 +181,7 @@ bool storeCompanyNoteCounter(qint64 company, qint64 order, QObject *owner) {
         own.record().clear();
         own.record().setInteger(ctrl, company);
         own.watch();
-        if (own.fetch(key(own, "CTRL_KEY"))) {
+        if (own.fetch(keyOf(own, "CTRL_KEY"))) {
             store::takeSavedError();
             store::standardMessage(owner, 35, shared.def().name);
             break;

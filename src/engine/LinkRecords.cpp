@@ -6,6 +6,7 @@
 
 namespace tabulo::engine {
 
+using store::fieldOf;
 using store::KeptBuffer;
 using store::StoreError;
 using store::Table;
@@ -21,17 +22,14 @@ const store::KeyDef &ownerKey(Table &t, const LinkTable &links) {
     return *t.def().key(QString::fromLatin1(links.ownerKey));
 }
 
-int field(Table &t, const char *name) {
-    return t.def().fieldIndex(QString::fromLatin1(name));
-}
 } // namespace
 
 bool hasLink(const LinkTable &links, qint64 owner, qint64 category) {
     Table &t = table(links);
     const KeptBuffer kept(t);
     t.record().clear();
-    t.record().setInteger(field(t, links.ownerField), owner);
-    t.record().setInteger(field(t, links.categoryField), category);
+    t.record().setInteger(fieldOf(t, links.ownerField), owner);
+    t.record().setInteger(fieldOf(t, links.categoryField), category);
     return t.fetch(ownerKey(t, links)).ok();
 }
 
@@ -46,9 +44,9 @@ StoreError addLink(const LinkTable &links, qint64 owner, qint64 category,
             return e;
         store::Record &link = t.record();
         link.clear();
-        link.setInteger(field(t, "CTRL_NBR"), number);
-        link.setInteger(field(t, links.ownerField), owner);
-        link.setInteger(field(t, links.categoryField), category);
+        link.setInteger(fieldOf(t, "CTRL_NBR"), number);
+        link.setInteger(fieldOf(t, links.ownerField), owner);
+        link.setInteger(fieldOf(t, links.categoryField), category);
         names(link);
         last = t.insert();
         if (last.ok())

@@ -15,6 +15,7 @@
 
 namespace tabulo::exchange {
 
+using store::fieldOf;
 using store::Record;
 using store::StoreError;
 using store::Table;
@@ -42,9 +43,6 @@ StoreError scan(Table &t, const std::function<void(const Record &)> &row) {
     return result;
 }
 
-int idx(const Table &t, const char *f) {
-    return t.def().fieldIndex(QString::fromLatin1(f));
-}
 
 // A ten-digit number as the lists show it; any other as stored.
 QString shownNumber(const QString &stored) {
@@ -96,44 +94,44 @@ std::vector<Contact> collectContacts(const ExportOptions &options, ExportSummary
     Table &grp = use[QStringLiteral("QKgrp")];
     Table &jcg = use[QStringLiteral("QKjcg")];
     // The fields read, looked up once rather than for every record.
-    const int catCategory = idx(cat, "CATEGORY");
-    const int cmpAdd2 = idx(cmp, "ADD2");
-    const int cmpAddr1 = idx(cmp, "ADDR1");
-    const int cmpBusiness = idx(cmp, "BUSINESS");
-    const int cmpCity = idx(cmp, "CITY");
-    const int cmpCountry = idx(cmp, "COUNTRY");
-    const int cmpEmailaddress = idx(cmp, "EMAILADDRESS");
-    const int cmpName = idx(cmp, "NAME");
-    const int cmpState = idx(cmp, "STATE");
-    const int cmpWebaddress = idx(cmp, "WEBADDRESS");
-    const int cmpZip = idx(cmp, "ZIP");
-    const int fonCmpCtrl = idx(fon, "CMP_CTRL");
-    const int fonExt = idx(fon, "EXT");
-    const int fonLocation = idx(fon, "LOCATION");
-    const int fonName = idx(fon, "NAME");
-    const int fonNamCtrl = idx(fon, "NAM_CTRL");
-    const int fonNumber = idx(fon, "NUMBER");
-    const int grpGroup = idx(grp, "GROUP");
-    const int jcgCmpCtrl = idx(jcg, "CMP_CTRL");
-    const int jcgGrpCtrl = idx(jcg, "GRP_CTRL");
-    const int jncCatCtrl = idx(jnc, "CAT_CTRL");
-    const int jncNamCtrl = idx(jnc, "NAM_CTRL");
-    const int memCmpCtrl = idx(mem, "CMP_CTRL");
-    const int memDate = idx(mem, "DATE");
-    const int memNamCtrl = idx(mem, "NAM_CTRL");
-    const int memOrder = idx(mem, "ORDER");
-    const int memUpdate = idx(mem, "UPDATE");
-    const int namAddr1 = idx(nam, "ADDR1");
-    const int namAddr2 = idx(nam, "ADDR2");
-    const int namCity = idx(nam, "CITY");
-    const int namCmpCtrl = idx(nam, "CMP_CTRL");
-    const int namCountry = idx(nam, "COUNTRY");
-    const int namDob = idx(nam, "DOB");
-    const int namEmailaddress = idx(nam, "EMAILADDRESS");
-    const int namFname = idx(nam, "FNAME");
-    const int namLname = idx(nam, "LNAME");
-    const int namState = idx(nam, "STATE");
-    const int namZip = idx(nam, "ZIP");
+    const int catCategory = fieldOf(cat, "CATEGORY");
+    const int cmpAdd2 = fieldOf(cmp, "ADD2");
+    const int cmpAddr1 = fieldOf(cmp, "ADDR1");
+    const int cmpBusiness = fieldOf(cmp, "BUSINESS");
+    const int cmpCity = fieldOf(cmp, "CITY");
+    const int cmpCountry = fieldOf(cmp, "COUNTRY");
+    const int cmpEmailaddress = fieldOf(cmp, "EMAILADDRESS");
+    const int cmpName = fieldOf(cmp, "NAME");
+    const int cmpState = fieldOf(cmp, "STATE");
+    const int cmpWebaddress = fieldOf(cmp, "WEBADDRESS");
+    const int cmpZip = fieldOf(cmp, "ZIP");
+    const int fonCmpCtrl = fieldOf(fon, "CMP_CTRL");
+    const int fonExt = fieldOf(fon, "EXT");
+    const int fonLocation = fieldOf(fon, "LOCATION");
+    const int fonName = fieldOf(fon, "NAME");
+    const int fonNamCtrl = fieldOf(fon, "NAM_CTRL");
+    const int fonNumber = fieldOf(fon, "NUMBER");
+    const int grpGroup = fieldOf(grp, "GROUP");
+    const int jcgCmpCtrl = fieldOf(jcg, "CMP_CTRL");
+    const int jcgGrpCtrl = fieldOf(jcg, "GRP_CTRL");
+    const int jncCatCtrl = fieldOf(jnc, "CAT_CTRL");
+    const int jncNamCtrl = fieldOf(jnc, "NAM_CTRL");
+    const int memCmpCtrl = fieldOf(mem, "CMP_CTRL");
+    const int memDate = fieldOf(mem, "DATE");
+    const int memNamCtrl = fieldOf(mem, "NAM_CTRL");
+    const int memOrder = fieldOf(mem, "ORDER");
+    const int memUpdate = fieldOf(mem, "UPDATE");
+    const int namAddr1 = fieldOf(nam, "ADDR1");
+    const int namAddr2 = fieldOf(nam, "ADDR2");
+    const int namCity = fieldOf(nam, "CITY");
+    const int namCmpCtrl = fieldOf(nam, "CMP_CTRL");
+    const int namCountry = fieldOf(nam, "COUNTRY");
+    const int namDob = fieldOf(nam, "DOB");
+    const int namEmailaddress = fieldOf(nam, "EMAILADDRESS");
+    const int namFname = fieldOf(nam, "FNAME");
+    const int namLname = fieldOf(nam, "LNAME");
+    const int namState = fieldOf(nam, "STATE");
+    const int namZip = fieldOf(nam, "ZIP");
     std::vector<Contact> out;
     const bool withPeople = options.scope != ExportScope::Companies;
     const bool withCompanies = options.scope != ExportScope::People;

@@ -20,6 +20,7 @@
 
 namespace tabulo::exchange {
 
+using store::fieldOf;
 using store::Record;
 using store::StoreError;
 using store::Table;
@@ -71,9 +72,6 @@ QString lookupKey(const QString &name, int width) {
     return QString::fromUtf8(fitted.data(), static_cast<qsizetype>(fitted.size())).toCaseFolded();
 }
 
-int fieldOf(const Table &t, const char *field) {
-    return t.def().fieldIndex(QString::fromLatin1(field));
-}
 
 // The tables an import writes, apart from the store's: a batch is written
 // on the import's own thread, through that thread's connection for units of

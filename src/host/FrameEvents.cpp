@@ -7,7 +7,7 @@
 namespace tabulo::host {
 
 namespace {
-QMutex s_mutex;
+QMutex s_frameMutex;
 QPointer<QObject> s_frame;
 } // namespace
 
@@ -18,17 +18,17 @@ bool isFrameEvent(QEvent::Type type) {
 }
 
 void setFrameReceiver(QObject *frame) {
-    const QMutexLocker lock(&s_mutex);
+    const QMutexLocker lock(&s_frameMutex);
     s_frame = frame;
 }
 
 QObject *frameReceiver() {
-    const QMutexLocker lock(&s_mutex);
+    const QMutexLocker lock(&s_frameMutex);
     return s_frame.data();
 }
 
 void postFrameEvent(FrameEvent event) {
-    const QMutexLocker lock(&s_mutex);
+    const QMutexLocker lock(&s_frameMutex);
     if (s_frame)
         QCoreApplication::postEvent(s_frame.data(), new QEvent(eventType(event)));
 }

@@ -13,19 +13,15 @@
 
 namespace tabulo::people {
 
+using store::keyOf;
+using store::fieldOf;
 using store::Store;
 using store::Table;
 
 namespace {
 constexpr int CopyAttempts = 3;
 
-const store::KeyDef &key(Table &t, const char *name) {
-    return *t.def().key(QString::fromLatin1(name));
-}
 
-int field(Table &t, const char *name) {
-    return t.def().fieldIndex(QString::fromLatin1(name));
-}
 
 // The person first: when that fails, the person keeps everything.
 void deletePerson(qint64 person) {
@@ -72,7 +68,7 @@ void applyOne(MembershipOp op, qint32 target, QObject *owner, std::vector<store:
     Table &jnc = store.table(QStringLiteral("QKjnc"));
     Table &nam = store.table(QStringLiteral("QKnam"));
     store::Record &link = jnc.record();
-    const int catCtrl = field(jnc, "CAT_CTRL");
+    const int catCtrl = fieldOf(jnc, "CAT_CTRL");
     switch (op) {
     case MembershipOp::Move: {
         const store::Record before = link;
@@ -95,22 +91,22 @@ void applyOne(MembershipOp op, qint32 target, QObject *owner, std::vector<store:
         bool added = false;
         for (int attempt = 0; attempt < CopyAttempts && !added; ++attempt) {
             qint64 next = 1;
-            if (jnc.setStart(&key(jnc, "CTRL_KEY")).ok() && jnc.previous().ok())
-                next = jnc.record().integer(field(jnc, "CTRL_NBR")) + 1;
+            if (jnc.setStart(&keyOf(jnc, "CTRL_KEY")).ok() && jnc.previous().ok())
+                next = jnc.record().integer(fieldOf(jnc, "CTRL_NBR")) + 1;
             link = remembered;
-            link.setInteger(field(jnc, "CTRL_NBR"), next);
+            link.setInteger(fieldOf(jnc, "CTRL_NBR"), next);
             link.setInteger(catCtrl, target);
-            link.setInteger(field(jnc, "NAM_CTRL"), nam.record().integer(field(nam, "CTRL_NBR")));
-            link.setText(field(jnc, "FNAME"), nam.record().text(field(nam, "FNAME")));
-            link.setText(field(jnc, "LNAME"), nam.record().text(field(nam, "LNAME")));
+            link.setInteger(fieldOf(jnc, "NAM_CTRL"), nam.record().integer(fieldOf(nam, "CTRL_NBR")));
+            link.setText(fieldOf(jnc, "FNAME"), nam.record().text(fieldOf(nam, "FNAME")));
+            link.setText(fieldOf(jnc, "LNAME"), nam.record().text(fieldOf(nam, "LNAME")));
             added = jnc.insert().ok();
         }
         if (!added) {
             store::clearSavedError();
             store::MessageBox box;
             box.title = QStringLiteral("Assign Category Error");
-            box.text = trimmed(link.text(field(jnc, "FNAME"))) + QLatin1Char(' ') +
-                       trimmed(link.text(field(jnc, "LNAME"))) + QStringLiteral(" is already a") +
+            box.text = trimmed(link.text(fieldOf(jnc, "FNAME"))) + QLatin1Char(' ') +
+                       trimmed(link.text(fieldOf(jnc, "LNAME"))) + QStringLiteral(" is already a") +
                        QStringLiteral(" member of the ") + QStringLiteral("\r\n") +
                        engine::currentCategoryName().trimmed() + QStringLiteral(" category.");
             box.owner = owner;
@@ -120,7 +116,7 @@ void applyOne(MembershipOp op, qint32 target, QObject *owner, std::vector<store:
         break;
     }
     case MembershipOp::Delete: {
-        const qint64 person = link.integer(field(jnc, "NAM_CTRL"));
+        const qint64 person = link.integer(fieldOf(jnc, "NAM_CTRL"));
         const bool allLink = link.integer(catCtrl) == 0;
         if (jnc.remove()) {
             store::takeSavedError();
@@ -169,15 +165,15 @@ void runMembership(MembershipOp op, qint32 target, const std::vector<qint32> &ta
     MembershipChange change;
     Table &jnc = change.use[QStringLiteral("QKjnc")];
     Table &nam = change.use[QStringLiteral("QKnam")];
-    const int jncCtrl = field(jnc, "CTRL_NBR");
+    const int jncCtrl = fieldOf(jnc, "CTRL_NBR");
     const qint64 remembered = jnc.record().integer(jncCtrl);
     const qint32 keptCategory = engine::currentCategory();
     const QString keptName = engine::currentCategoryName();
 
     auto readPerson = [&] {
         nam.record().clear();
-        nam.record().setInteger(field(nam, "CTRL_NBR"), jnc.record().integer(field(jnc, "NAM_CTRL")));
-        nam.fetch(key(nam, "CTRL_KEY"));
+        nam.record().setInteger(fieldOf(nam, "CTRL_NBR"), jnc.record().integer(fieldOf(jnc, "NAM_CTRL")));
+        nam.fetch(keyOf(nam, "CTRL_KEY"));
     };
     if (change.begin(owner)) {
         if (taggedLinks.empty()) {
@@ -186,7 +182,7 @@ void runMembership(MembershipOp op, qint32 target, const std::vector<qint32> &ta
             for (qint32 number : taggedLinks) {
                 jnc.record().clear();
                 jnc.record().setInteger(jncCtrl, number);
-                if (jnc.fetch(key(jnc, "CTRL_KEY")))
+                if (jnc.fetch(keyOf(jnc, "CTRL_KEY")))
                     continue;
                 readPerson();
                 applyOne(op, target, owner, change.later);
@@ -198,7 +194,7 @@ void runMembership(MembershipOp op, qint32 target, const std::vector<qint32> &ta
     }
     jnc.record().clear();
     jnc.record().setInteger(jncCtrl, remembered);
-    if (jnc.fetch(key(jnc, "CTRL_KEY")).ok())
+    if (jnc.fetch(keyOf(jnc, "CTRL_KEY")).ok())
         readPerson();
     else
         jnc.record().clear();

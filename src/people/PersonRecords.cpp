@@ -11,6 +11,9 @@
 
 namespace tabulo::people {
 
+using store::keyOf;
+using store::fieldOf;
+
 namespace Code = store::Code;
 using store::KeptBuffer;
 using store::StoreError;
@@ -18,13 +21,7 @@ using store::Table;
 using store::table;
 
 namespace {
-const store::KeyDef &key(Table &t, const char *name) {
-    return *t.def().key(QString::fromLatin1(name));
-}
 
-int field(Table &t, const char *name) {
-    return t.def().fieldIndex(QString::fromLatin1(name));
-}
 
 // The person's category links, by person and category.
 const engine::LinkTable kNameLinks{"QKjnc", "NAM_CTRL_KEY", "NAM_CTRL", "CAT_CTRL"};
@@ -66,8 +63,8 @@ StoreError deletePersonWhole(qint64 person, QString *stage) {
     {
         const KeptBuffer kept(nam);
         nam.record().clear();
-        nam.record().setInteger(field(nam, "CTRL_NBR"), person);
-        if (const StoreError e = nam.fetch(key(nam, "CTRL_KEY")))
+        nam.record().setInteger(fieldOf(nam, "CTRL_NBR"), person);
+        if (const StoreError e = nam.fetch(keyOf(nam, "CTRL_KEY")))
             return failed("QKnam", e);
         if (const StoreError e = nam.remove())
             return failed("QKnam", e);
@@ -75,7 +72,7 @@ StoreError deletePersonWhole(qint64 person, QString *stage) {
     for (const char *child : {"QKfon", "QKmem", "QKjnc"}) {
         Table &t = table(child);
         const KeptBuffer kept(t);
-        if (const StoreError e = store::deleteOwned(t, key(t, "NAM_CTRL_KEY"), person))
+        if (const StoreError e = store::deleteOwned(t, keyOf(t, "NAM_CTRL_KEY"), person))
             return failed(child, e);
     }
     if (const StoreError e = unit.commit())
@@ -87,8 +84,8 @@ StoreError ensureJustNumbersCategory() {
     Table &cat = table("QKcat");
     const KeptBuffer kept(cat);
     cat.record().clear();
-    cat.record().setText(field(cat, "CATEGORY"), JustNumbers);
-    const StoreError found = cat.fetch(key(cat, "CAT_KEY"));
+    cat.record().setText(fieldOf(cat, "CATEGORY"), JustNumbers);
+    const StoreError found = cat.fetch(keyOf(cat, "CAT_KEY"));
     if (found.ok())
         return {};
     if (found.code != Code::NotFound)
@@ -99,12 +96,12 @@ StoreError ensureJustNumbersCategory() {
         return e;
     const StoreError e = cat.previous();
     if (e.ok())
-        number = cat.record().integer(field(cat, "CTRL_NBR")) + 1;
+        number = cat.record().integer(fieldOf(cat, "CTRL_NBR")) + 1;
     else if (e.code != Code::EndOfFile)
         return e;
     cat.record().clear();
-    cat.record().setInteger(field(cat, "CTRL_NBR"), number);
-    cat.record().setText(field(cat, "CATEGORY"), JustNumbers);
+    cat.record().setInteger(fieldOf(cat, "CTRL_NBR"), number);
+    cat.record().setText(fieldOf(cat, "CATEGORY"), JustNumbers);
     return cat.insert();
 }
 

@@ -59,6 +59,17 @@ inline Table &table(const char *name)
     return Store::instance().table(QString::fromLatin1(name));
 }
 
+// A table's field and key by their declared names.
+inline int fieldOf(const Table &t, const char *name)
+{
+    return t.def().fieldIndex(QString::fromLatin1(name));
+}
+
+inline const KeyDef &keyOf(const Table &t, const char *name)
+{
+    return *t.def().key(QString::fromLatin1(name));
+}
+
 // Uses a set of tables for as long as it lives: what a window holds from
 // its start until it ends, whichever way it ends.
 class TableUse final

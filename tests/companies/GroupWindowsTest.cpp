@@ -31,7 +31,7 @@ using store::Button::Ok;
 
 namespace {
 
-constexpr qint64 kCompany = 7;
+constexpr qint64 kGroupedCompany = 7;
 
 class GroupWindows : public test::StoreFixture {
 protected:
@@ -63,7 +63,7 @@ protected:
         r.clear();
         r.setValue(QStringLiteral("CTRL_NBR"), ctrl);
         r.setValue(QStringLiteral("COMPANY"), company);
-        r.setValue(QStringLiteral("CMP_CTRL"), kCompany);
+        r.setValue(QStringLiteral("CMP_CTRL"), kGroupedCompany);
         r.setValue(QStringLiteral("GRP_CTRL"), group);
         ASSERT_TRUE(m_jcg->insert().ok());
     }
@@ -75,7 +75,7 @@ protected:
         m_jcg->record().setValue(QStringLiteral("CTRL_NBR"), ctrl);
         ASSERT_TRUE(m_jcg->fetch(*m_jcg->def().key(QStringLiteral("CTRL_KEY"))).ok());
         m_cmp->record().clear();
-        m_cmp->record().setValue(QStringLiteral("CTRL_NBR"), kCompany);
+        m_cmp->record().setValue(QStringLiteral("CTRL_NBR"), kGroupedCompany);
         m_cmp->record().setValue(QStringLiteral("NAME"), QStringLiteral("Acme Tools Inc"));
     }
 

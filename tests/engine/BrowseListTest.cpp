@@ -288,10 +288,12 @@ TEST_P(ThumbTable, SpreadsEntriesFromLowToHigh) {
     const auto entries = engine::thumbEntries(c.low, c.high, c.numeric, c.width);
     ASSERT_EQ(entries.size(), 100u);
     EXPECT_EQ(entries[0], c.first);
-    if (c.second.isValid())
+    if (c.second.isValid()) {
         EXPECT_EQ(entries[1], c.second);
-    if (c.middle.isValid())
+    }
+    if (c.middle.isValid()) {
         EXPECT_EQ(entries[50], c.middle);
+    }
     EXPECT_EQ(entries[99], c.last);
     for (size_t i = 1; i < entries.size(); ++i) {
         if (c.numeric)

@@ -18,7 +18,7 @@ using people::TagStore;
 
 namespace {
 
-constexpr qint16 Links = people::TagTable::NameLinks;
+constexpr qint16 kLinks = people::TagTable::NameLinks;
 constexpr qint16 Other = 2;
 
 class Tags : public test::StoreFixture {
@@ -97,36 +97,36 @@ protected:
 // ---------------------------------------------------------------- single tags
 
 TEST_F(Tags, SetTestAnyAndClearKeepTablesApart) {
-    EXPECT_FALSE(m_tags.anyTags(Links));
-    tag(Links, 5, 7);
+    EXPECT_FALSE(m_tags.anyTags(kLinks));
+    tag(kLinks, 5, 7);
     tag(Other, 6, 6);
 
-    EXPECT_TRUE(m_tags.anyTags(Links));
-    EXPECT_TRUE(m_tags.isTagged(Links, 6));
-    EXPECT_FALSE(m_tags.isTagged(Links, 8));
+    EXPECT_TRUE(m_tags.anyTags(kLinks));
+    EXPECT_TRUE(m_tags.isTagged(kLinks, 6));
+    EXPECT_FALSE(m_tags.isTagged(kLinks, 8));
     EXPECT_FALSE(m_tags.isTagged(Other, 5));
 
     for (qint64 p : {5, 6, 7, 8})
-        EXPECT_TRUE(m_tags.clearTag(Links, p).ok()) << p; // 8 was never tagged
-    EXPECT_FALSE(m_tags.anyTags(Links));
+        EXPECT_TRUE(m_tags.clearTag(kLinks, p).ok()) << p; // 8 was never tagged
+    EXPECT_FALSE(m_tags.anyTags(kLinks));
     EXPECT_TRUE(m_tags.isTagged(Other, 6));
     EXPECT_EQ(tagFile().records(), 1);
 }
 
 TEST_F(Tags, SettingATaggedRecordRewritesItsValueOnly) {
-    ASSERT_TRUE(m_tags.setTag(Links, 9, QStringLiteral("first")).ok());
-    m_tags.setCachedCount(Links, 1);
-    ASSERT_TRUE(m_tags.setTag(Links, 9, QStringLiteral("second")).ok());
-    EXPECT_EQ(m_tags.tagValue(Links, 9), QStringLiteral("second"));
+    ASSERT_TRUE(m_tags.setTag(kLinks, 9, QStringLiteral("first")).ok());
+    m_tags.setCachedCount(kLinks, 1);
+    ASSERT_TRUE(m_tags.setTag(kLinks, 9, QStringLiteral("second")).ok());
+    EXPECT_EQ(m_tags.tagValue(kLinks, 9), QStringLiteral("second"));
     EXPECT_EQ(tagFile().records(), 1);
-    EXPECT_EQ(m_tags.cachedCount(Links), 1);
+    EXPECT_EQ(m_tags.cachedCount(kLinks), 1);
 }
 
 TEST_F(Tags, TableOrPointerZeroDoesNothing) {
     const struct {
         qint16 table;
         qint64 pointer;
-    } cases[] = {{0, 5}, {Links, 0}, {0, 0}};
+    } cases[] = {{0, 5}, {kLinks, 0}, {0, 0}};
     for (const auto &c : cases) {
         EXPECT_TRUE(m_tags.setTag(c.table, c.pointer).ok());
         EXPECT_FALSE(m_tags.isTagged(c.table, c.pointer));
@@ -139,16 +139,16 @@ TEST_F(Tags, TableOrPointerZeroDoesNothing) {
 
 TEST_F(Tags, APointerBeyondThirtyTwoBitsIsRefusedNotFolded) {
     const qint64 tooBig = qint64(1) << 32 | 5;
-    EXPECT_FALSE(m_tags.setTag(Links, tooBig).ok());
-    EXPECT_FALSE(m_tags.isTagged(Links, 5));
+    EXPECT_FALSE(m_tags.setTag(kLinks, tooBig).ok());
+    EXPECT_FALSE(m_tags.isTagged(kLinks, 5));
     EXPECT_EQ(tagFile().records(), 0);
 }
 
 // ---------------------------------------------------------------- count and cache
 
 TEST_F(Tags, CountCacheFollowsEveryChange) {
-    tag(Links, 1, 3);
-    ASSERT_EQ(m_tags.countTags(Links), 3);
+    tag(kLinks, 1, 3);
+    ASSERT_EQ(m_tags.countTags(kLinks), 3);
 
     struct Step {
         const char *what;
@@ -156,50 +156,50 @@ TEST_F(Tags, CountCacheFollowsEveryChange) {
         std::optional<qint32> cached;
     };
     const Step steps[] = {
-        {"add", [&] { m_tags.setTag(Links, 4); }, 4},
-        {"rewrite", [&] { m_tags.setTag(Links, 4, QStringLiteral("v")); }, 4},
-        {"clear", [&] { m_tags.clearTag(Links, 1); }, 3},
-        {"clear untagged", [&] { m_tags.clearTag(Links, 1); }, 3},
+        {"add", [&] { m_tags.setTag(kLinks, 4); }, 4},
+        {"rewrite", [&] { m_tags.setTag(kLinks, 4, QStringLiteral("v")); }, 4},
+        {"clear", [&] { m_tags.clearTag(kLinks, 1); }, 3},
+        {"clear untagged", [&] { m_tags.clearTag(kLinks, 1); }, 3},
         {"other table", [&] { m_tags.setTag(Other, 1); }, std::nullopt},
     };
     for (const Step &s : steps) {
         s.run();
-        EXPECT_EQ(m_tags.cachedCount(Links), s.cached) << s.what;
+        EXPECT_EQ(m_tags.cachedCount(kLinks), s.cached) << s.what;
     }
-    EXPECT_EQ(m_tags.countTags(Links), 3);
-    EXPECT_EQ(m_tags.cachedCount(Links), 3);
+    EXPECT_EQ(m_tags.countTags(kLinks), 3);
+    EXPECT_EQ(m_tags.cachedCount(kLinks), 3);
 }
 
 TEST_F(Tags, CountAnswersFromTheCacheWithoutReading) {
-    tag(Links, 1, 2);
-    ASSERT_EQ(m_tags.countTags(Links), 2);
+    tag(kLinks, 1, 2);
+    ASSERT_EQ(m_tags.countTags(kLinks), 2);
     // A tag another process wrote meanwhile is not seen: the cache is this
     // process's own.
     store::Record &r = tagFile().record();
     r.clear();
-    r.setValue(QStringLiteral("TBL"), Links);
+    r.setValue(QStringLiteral("TBL"), kLinks);
     r.setValue(QStringLiteral("PTR"), 50);
     ASSERT_TRUE(tagFile().insert().ok());
-    EXPECT_EQ(m_tags.countTags(Links), 2);
+    EXPECT_EQ(m_tags.countTags(kLinks), 2);
     m_tags.forgetCount();
-    EXPECT_EQ(m_tags.countTags(Links), 3);
+    EXPECT_EQ(m_tags.countTags(kLinks), 3);
 }
 
 TEST_F(Tags, ACountDoesNotCarryOverToAnotherDataDirectory) {
-    tag(Links, 1, 3);
-    ASSERT_EQ(m_tags.countTags(Links), 3);
+    tag(kLinks, 1, 3);
+    ASSERT_EQ(m_tags.countTags(kLinks), 3);
     m_use.reset();
     test::TempDataDir other;
     store::Store::instance().setDirectory(other.path());
-    EXPECT_EQ(m_tags.cachedCount(Links), std::nullopt);
-    EXPECT_EQ(m_tags.countTags(Links), 0);
+    EXPECT_EQ(m_tags.cachedCount(kLinks), std::nullopt);
+    EXPECT_EQ(m_tags.countTags(kLinks), 0);
     store::Store::instance().setDirectory(m_dir.path());
 }
 
 TEST_F(Tags, CountingGoesInSlicesOfAHundred) {
-    tag(Links, 1, 250);
+    tag(kLinks, 1, 250);
     tag(Other, 1, 250);
-    people::TagCounter counter(m_tags, Links);
+    people::TagCounter counter(m_tags, kLinks);
     EXPECT_EQ(counter.start(), TagStep::More);
     EXPECT_EQ(counter.count(), 101); // the first tag and the first slice
     EXPECT_EQ(counter.percent(), 20);
@@ -208,14 +208,14 @@ TEST_F(Tags, CountingGoesInSlicesOfAHundred) {
     EXPECT_EQ(counter.step(), TagStep::Done);
     EXPECT_EQ(counter.count(), 250);
     EXPECT_EQ(counter.percent(), 50);
-    EXPECT_EQ(m_tags.cachedCount(Links), 250);
+    EXPECT_EQ(m_tags.cachedCount(kLinks), 250);
 }
 
 TEST_F(Tags, EmptyTagFileCountsZeroAtOnce) {
-    people::TagCounter counter(m_tags, Links);
+    people::TagCounter counter(m_tags, kLinks);
     EXPECT_EQ(counter.start(), TagStep::Done);
     EXPECT_EQ(counter.count(), 0);
-    EXPECT_EQ(m_tags.cachedCount(Links), 0);
+    EXPECT_EQ(m_tags.cachedCount(kLinks), 0);
 }
 
 // ---------------------------------------------------------------- clear all
@@ -228,10 +228,10 @@ TEST_F(Tags, ClearAllEmptiesQuicklyOnlyWhenEveryTagIsThisTables) {
         TagClearer::Way way;
         qint64 left;
     } cases[] = {
-        {"only ours", {Links}, Links, TagClearer::Way::Quick, 0},
-        {"others after ours", {Links, Other}, Links, TagClearer::Way::Slow, 20},
-        {"others before ours", {Links, Other}, Other, TagClearer::Way::Slow, 20},
-        {"none of ours", {Other}, Links, TagClearer::Way::None, 20},
+        {"only ours", {kLinks}, kLinks, TagClearer::Way::Quick, 0},
+        {"others after ours", {kLinks, Other}, kLinks, TagClearer::Way::Slow, 20},
+        {"others before ours", {kLinks, Other}, Other, TagClearer::Way::Slow, 20},
+        {"none of ours", {Other}, kLinks, TagClearer::Way::None, 20},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,9 +253,9 @@ TEST_F(Tags, ClearAllEmptiesQuicklyOnlyWhenEveryTagIsThisTables) {
 }
 
 TEST_F(Tags, SlowClearGoesInGroupsOfTenAndCanBeCancelled) {
-    tag(Links, 1, 100);
+    tag(kLinks, 1, 100);
     tag(Other, 1, 5);
-    TagClearer clearer(m_tags, Links, true);
+    TagClearer clearer(m_tags, kLinks, true);
     ASSERT_EQ(clearer.start(), TagStep::More);
     EXPECT_EQ(clearer.total(), 100);
     EXPECT_TRUE(m_tags.inBatch());
@@ -267,9 +267,9 @@ TEST_F(Tags, SlowClearGoesInGroupsOfTenAndCanBeCancelled) {
     EXPECT_EQ(clearer.cancel(), TagStep::Cancelled);
     EXPECT_FALSE(m_tags.inBatch());
     EXPECT_FALSE(tagFile().isLocked());
-    EXPECT_EQ(m_tags.taggedPointers(Links).size(), 70u);
+    EXPECT_EQ(m_tags.taggedPointers(kLinks).size(), 70u);
     EXPECT_EQ(m_tags.taggedPointers(Other).size(), 5u);
-    EXPECT_EQ(m_tags.cachedCount(Links), std::nullopt);
+    EXPECT_EQ(m_tags.cachedCount(kLinks), std::nullopt);
 }
 
 // ---------------------------------------------------------------- tag all / untag all
@@ -286,7 +286,7 @@ TEST_P(TagAllPass, TagAllThenUntagAllLeavesNoTag) {
         if (batch)
             m_tags.beginBatch();
         auto source = category(5);
-        TagPass pass(m_tags, Links, *source, mode);
+        TagPass pass(m_tags, kLinks, *source, mode);
         TagStep s;
         int slices = 0;
         while ((s = pass.step(10)) == TagStep::More)
@@ -300,13 +300,13 @@ TEST_P(TagAllPass, TagAllThenUntagAllLeavesNoTag) {
         EXPECT_FALSE(tagFile().inTransaction());
 
         if (mode == TagPass::Mode::Set) {
-            EXPECT_EQ(m_tags.countTags(Links), 1000);
-            EXPECT_TRUE(m_tags.isTagged(Links, shown[517]));
-            EXPECT_FALSE(m_tags.isTagged(Links, elsewhere[3]));
+            EXPECT_EQ(m_tags.countTags(kLinks), 1000);
+            EXPECT_TRUE(m_tags.isTagged(kLinks, shown[517]));
+            EXPECT_FALSE(m_tags.isTagged(kLinks, elsewhere[3]));
         }
     }
-    EXPECT_FALSE(m_tags.anyTags(Links));
-    EXPECT_EQ(m_tags.countTags(Links), 0);
+    EXPECT_FALSE(m_tags.anyTags(kLinks));
+    EXPECT_EQ(m_tags.countTags(kLinks), 0);
     EXPECT_TRUE(m_tags.isTagged(Other, shown.front()));
 }
 
@@ -316,13 +316,13 @@ INSTANTIATE_TEST_SUITE_P(BatchOrSlices, TagAllPass, ::testing::Bool(),
 TEST_F(Tags, TaggedControlNumbersSkipGoneRecordsAndKeepTheBuffer) {
     const std::vector<qint64> rows = addLinks(5, 4);
     for (qint64 r : {rows[0], rows[2], rows[3]})
-        ASSERT_TRUE(m_tags.setTag(Links, r).ok());
+        ASSERT_TRUE(m_tags.setTag(kLinks, r).ok());
     ASSERT_TRUE(links().reget(QString::number(rows[3])).ok());
     ASSERT_TRUE(links().remove().ok());
     ASSERT_TRUE(links().reget(QString::number(rows[1])).ok());
     links().record().setValue(QStringLiteral("FNAME"), QStringLiteral("Unsaved"));
 
-    EXPECT_EQ(m_tags.taggedControlNumbers(Links, links()), (std::vector<qint32>{1, 3}));
+    EXPECT_EQ(m_tags.taggedControlNumbers(kLinks, links()), (std::vector<qint32>{1, 3}));
     EXPECT_EQ(links().currentRid(), rows[1]);
     EXPECT_EQ(links().record().value(QStringLiteral("FNAME")).toString(), QStringLiteral("Unsaved"));
 }
@@ -330,19 +330,19 @@ TEST_F(Tags, TaggedControlNumbersSkipGoneRecordsAndKeepTheBuffer) {
 // ---------------------------------------------------------------- failed writes
 
 TEST_F(Tags, AFailedWriteStopsWithTheErrorAndTheStep) {
-    tag(Links, 1, 1);
+    tag(kLinks, 1, 1);
     otherStationWrites();
     const struct {
         const char *step;
         std::function<store::StoreError()> run;
     } cases[] = {
-        {"SetTag_/ADD", [&] { return m_tags.setTag(Links, 2); }},
-        {"SetTag_/PUT", [&] { return m_tags.setTag(Links, 1, QStringLiteral("x")); }},
-        {"ClrTag_/DELETE", [&] { return m_tags.clearTag(Links, 1); }},
+        {"SetTag_/ADD", [&] { return m_tags.setTag(kLinks, 2); }},
+        {"SetTag_/PUT", [&] { return m_tags.setTag(kLinks, 1, QStringLiteral("x")); }},
+        {"ClrTag_/DELETE", [&] { return m_tags.clearTag(kLinks, 1); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.step);
-        m_tags.setCachedCount(Links, 1);
+        m_tags.setCachedCount(kLinks, 1);
         m_messages.answer(store::Button::Ok);
         const store::StoreError e = c.run();
         EXPECT_EQ(e.code, store::Code::Locked);
@@ -350,19 +350,19 @@ TEST_F(Tags, AFailedWriteStopsWithTheErrorAndTheStep) {
         EXPECT_TRUE(text.startsWith(QStringLiteral("Error #32 - ") + store::Table::codeText(32)))
             << text.toStdString();
         EXPECT_TRUE(text.endsWith(QStringLiteral(" (%1)").arg(QLatin1String(c.step)))) << text.toStdString();
-        EXPECT_EQ(m_tags.cachedCount(Links), std::nullopt);
+        EXPECT_EQ(m_tags.cachedCount(kLinks), std::nullopt);
     }
     EXPECT_EQ(m_messages.shown().size(), 3u);
 }
 
 TEST_F(Tags, AFailedPassOrClearStopsAtTheFirstFailure) {
     addLinks(5, 30);
-    tag(Links, 1000, 1009);
+    tag(kLinks, 1000, 1009);
     otherStationWrites();
 
     m_messages.answer(store::Button::Ok);
     auto source = category(5);
-    TagPass pass(m_tags, Links, *source, TagPass::Mode::Set);
+    TagPass pass(m_tags, kLinks, *source, TagPass::Mode::Set);
     EXPECT_EQ(pass.step(10), TagStep::Failed);
     EXPECT_EQ(pass.step(10), TagStep::Failed); // stopped for good
     EXPECT_EQ(pass.processed(), 0);
@@ -371,12 +371,12 @@ TEST_F(Tags, AFailedPassOrClearStopsAtTheFirstFailure) {
     // The other station still writes: the clear cannot lock and its first
     // group cannot begin.
     m_messages.answer(store::Button::Ok);
-    EXPECT_EQ(m_tags.clearAllTags(Links, false), TagStep::Failed);
+    EXPECT_EQ(m_tags.clearAllTags(kLinks, false), TagStep::Failed);
     EXPECT_TRUE(m_messages.last().text.endsWith(QStringLiteral("(NewTag_/SlowButSure/DELETE)")));
     EXPECT_EQ(m_messages.shown().size(), 2u);
 
     sqlite3_exec(m_station, "ROLLBACK", nullptr, nullptr, nullptr);
-    EXPECT_EQ(m_tags.countTags(Links), 10);
+    EXPECT_EQ(m_tags.countTags(kLinks), 10);
 }
 
 // ---------------------------------------------------------------- windows
@@ -387,32 +387,32 @@ QString textOf(QWidget *window, const char *name) {
 }
 
 TEST_F(Tags, ShortCountsAndClearsOpenNoWindow) {
-    tag(Links, 1, 60);
+    tag(kLinks, 1, 60);
     std::optional<qint32> counted;
     EXPECT_EQ(people::gui::countTags(
-                  Links, nullptr, [&](std::optional<qint32> n) { counted = n; }, m_tags),
+                  kLinks, nullptr, [&](std::optional<qint32> n) { counted = n; }, m_tags),
               nullptr);
     EXPECT_EQ(counted, 60);
 
     // The slow way, with no more than fifty to delete.
     tag(Other, 1, 1);
     for (int p = 1; p <= 10; ++p)
-        ASSERT_TRUE(m_tags.clearTag(Links, p).ok());
+        ASSERT_TRUE(m_tags.clearTag(kLinks, p).ok());
     std::optional<TagStep> cleared;
     EXPECT_EQ(people::gui::clearAllTags(
-                  Links, true, nullptr, [&](TagStep s) { cleared = s; }, m_tags),
+                  kLinks, true, nullptr, [&](TagStep s) { cleared = s; }, m_tags),
               nullptr);
     EXPECT_EQ(cleared, TagStep::Done);
-    EXPECT_FALSE(m_tags.anyTags(Links));
+    EXPECT_FALSE(m_tags.anyTags(kLinks));
     EXPECT_EQ(window(QStringLiteral("tagProgress")), nullptr);
 }
 
 TEST_F(Tags, CountingWindowShowsTheCountAndClosesItselfAtTheEnd) {
-    tag(Links, 1, 450);
+    tag(kLinks, 1, 450);
     people::gui::setSliceBudget(std::chrono::milliseconds(0));
     std::optional<qint32> counted;
     auto *window = people::gui::countTags(
-        Links, nullptr, [&](std::optional<qint32> n) { counted = n; }, m_tags);
+        kLinks, nullptr, [&](std::optional<qint32> n) { counted = n; }, m_tags);
     ASSERT_NE(window, nullptr);
     QPointer<QWidget> guard(window);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Progress..."));
@@ -428,12 +428,12 @@ TEST_F(Tags, CountingWindowShowsTheCountAndClosesItselfAtTheEnd) {
 }
 
 TEST_F(Tags, ClearingWindowShowsThePercentageAndCancelStopsIt) {
-    tag(Links, 1, 400);
+    tag(kLinks, 1, 400);
     tag(Other, 1, 3);
     people::gui::setSliceBudget(std::chrono::milliseconds(0));
     std::optional<TagStep> ended;
     auto *window = people::gui::clearAllTags(
-        Links, true, nullptr, [&](TagStep s) { ended = s; }, m_tags);
+        kLinks, true, nullptr, [&](TagStep s) { ended = s; }, m_tags);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(textOf(window, "taskText"), QStringLiteral("Clearing Tags"));
     EXPECT_EQ(textOf(window, "progressText"), QStringLiteral("15%")); // 60 of 400
@@ -441,16 +441,16 @@ TEST_F(Tags, ClearingWindowShowsThePercentageAndCancelStopsIt) {
     ASSERT_TRUE(cancel && cancel->isVisible());
 
     // One group per turn of the event loop: let a few turns go by.
-    for (int turn = 0; turn < 1000 && m_tags.taggedPointers(Links).size() > 300; ++turn)
+    for (int turn = 0; turn < 1000 && m_tags.taggedPointers(kLinks).size() > 300; ++turn)
         QCoreApplication::processEvents();
     ASSERT_FALSE(ended);
     QTest::mouseClick(cancel, Qt::LeftButton);
     ASSERT_EQ(ended, TagStep::Cancelled);
-    const size_t left = m_tags.taggedPointers(Links).size();
+    const size_t left = m_tags.taggedPointers(kLinks).size();
     EXPECT_GT(left, 0u);
     EXPECT_LT(left, 400u);
     EXPECT_EQ(m_tags.taggedPointers(Other).size(), 3u);
-    EXPECT_EQ(m_tags.cachedCount(Links), std::nullopt);
+    EXPECT_EQ(m_tags.cachedCount(kLinks), std::nullopt);
     EXPECT_FALSE(m_tags.inBatch());
 }
 
@@ -459,14 +459,14 @@ TEST_F(Tags, TagPassRunsFromTheEventLoopWithinOneBatch) {
     people::gui::setSliceBudget(std::chrono::milliseconds(0));
     std::optional<TagStep> ended;
     people::gui::runTagPass(
-        category(5), Links, TagPass::Mode::Set, nullptr, [&](TagStep s) { ended = s; }, m_tags);
+        category(5), kLinks, TagPass::Mode::Set, nullptr, [&](TagStep s) { ended = s; }, m_tags);
     EXPECT_TRUE(m_tags.inBatch());
     EXPECT_FALSE(ended); // nothing runs before the event loop turns
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended.has_value(); }, 5000));
     EXPECT_EQ(ended, TagStep::Done);
     EXPECT_FALSE(m_tags.inBatch());
     EXPECT_FALSE(tagFile().isLocked());
-    EXPECT_EQ(m_tags.countTags(Links), 300);
+    EXPECT_EQ(m_tags.countTags(kLinks), 300);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "reports/ReportRun.h"
 #include "reports/ReportTestSupport.h"
 #include "reports/gui/ReportRunner.h"
+#include "support/PdfWords.h"
 #include "support/ChildProcess.h"
 
 #include <QApplication>
@@ -28,6 +29,9 @@
 using namespace tabulo;
 
 namespace {
+
+using test::PdfWord;
+using test::pdfWords;
 
 // "print-through-cups <data dir> <queue> <report>": prints one report of the
 // data directory's store to the queue of the CUPS server in CUPS_SERVER, as
@@ -250,29 +254,6 @@ private:
     QString m_socket, m_out, m_queue, m_pdfConf;
 };
 
-struct Word {
-    int page;
-    double xMin, yMin;
-    QString text;
-};
-
-std::vector<Word> wordsOf(const QString &pdf) {
-    const QString html =
-        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    std::vector<Word> words;
-    int page = 0;
-    static const QRegularExpression tag(QString::fromLatin1(
-        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re"));
-    for (auto it = tag.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        if (m.captured(0).startsWith(QLatin1String("<page")))
-            ++page;
-        else
-            words.push_back({page, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3)});
-    }
-    return words;
-}
-
 // Every page's size in points, from pdfinfo.
 std::vector<QSizeF> pageSizes(const QString &pdf) {
     const QString info = run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
@@ -327,10 +308,10 @@ TEST_F(CupsPrinting, LabelsComeOutOnLetterThirtyToAPageWhereTheGeometryPutsThem)
         EXPECT_NEAR(s.width(), kLetterWidth, 0.5);
         EXPECT_NEAR(s.height(), kLetterHeight, 0.5);
     }
-    const std::vector<Word> words = wordsOf(pdf);
+    const std::vector<PdfWord> words = pdfWords(pdf);
     const auto count = [&](int page, const QString &text) {
         return std::count_if(words.begin(), words.end(),
-                             [&](const Word &w) { return w.page == page && w.text == text; });
+                             [&](const PdfWord &w) { return w.page == page && w.text == text; });
     };
     EXPECT_EQ(count(1, QStringLiteral("Pat")), 30);
     EXPECT_EQ(count(2, QStringLiteral("Pat")), 1);
@@ -338,7 +319,7 @@ TEST_F(CupsPrinting, LabelsComeOutOnLetterThirtyToAPageWhereTheGeometryPutsThem)
 
     const reports::LabelGeometry g = reports::LabelGeometry::forKind(reports::ReportKind::NameLabels);
     const auto at = [&](int page, double x, double y, const QString &text) {
-        return std::any_of(words.begin(), words.end(), [&](const Word &w) {
+        return std::any_of(words.begin(), words.end(), [&](const PdfWord &w) {
             return w.page == page && w.text == text && std::abs(w.xMin - x) <= kSlack &&
                    std::abs(w.yMin - y) <= kSlackDown;
         });
@@ -370,23 +351,23 @@ TEST_F(CupsPrinting, ThePhoneListComesOutOnLetterWithItsHeadingAndLines) {
     ASSERT_EQ(sizes.size(), 1u);
     EXPECT_NEAR(sizes[0].width(), kLetterWidth, 0.5);
     EXPECT_NEAR(sizes[0].height(), kLetterHeight, 0.5);
-    const std::vector<Word> words = wordsOf(pdf);
-    const auto find = [&](const QString &text) -> const Word * {
-        for (const Word &w : words)
+    const std::vector<PdfWord> words = pdfWords(pdf);
+    const auto find = [&](const QString &text) -> const PdfWord * {
+        for (const PdfWord &w : words)
             if (w.text == text)
                 return &w;
         return nullptr;
     };
     // The page header stands at a quarter inch from the paper's corner.
-    const Word *title = find(QStringLiteral("Name"));
+    const PdfWord *title = find(QStringLiteral("Name"));
     ASSERT_NE(title, nullptr);
     EXPECT_NEAR(title->xMin, 250 * 72.0 / 1000.0, kSlack);
     for (const char *text : {"Phone", "List", "All", "Categories", "Ann", "Lee", "Bo", "Ray", "(614)"})
         EXPECT_NE(find(QString::fromLatin1(text)), nullptr) << text;
     // Ann's heading comes before her phone line, and Bo's after both.
-    const Word *ann = find(QStringLiteral("Ann"));
-    const Word *bo = find(QStringLiteral("Bo"));
-    const Word *home = find(QStringLiteral("Home"));
+    const PdfWord *ann = find(QStringLiteral("Ann"));
+    const PdfWord *bo = find(QStringLiteral("Bo"));
+    const PdfWord *home = find(QStringLiteral("Home"));
     ASSERT_TRUE(ann && bo && home);
     EXPECT_LT(ann->yMin, home->yMin);
     EXPECT_LT(home->yMin, bo->yMin);

@@ -5,6 +5,7 @@
 #include "reports/ReportLayout.h"
 #include "reports/ReportTestSupport.h"
 #include "reports/gui/ReportCommands.h"
+#include "support/PdfWords.h"
 #include "support/QStringPrinter.h"
 
 #include <QFile>
@@ -16,33 +17,9 @@ using namespace tabulo;
 
 namespace {
 
-struct Word {
-    int page;
-    double xMin, yMin;
-    QString text;
-    double height = 0;
-};
+using test::PdfWord;
+using test::pdfWords;
 
-// The words of a PDF with their boxes, in points.
-std::vector<Word> wordsOf(const QString &pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    std::vector<Word> words;
-    int page = 0;
-    static const QRegularExpression tag(QString::fromLatin1(
-        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)</word>)re"));
-    for (auto it = tag.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        if (m.captured(0).startsWith(QLatin1String("<page")))
-            ++page;
-        else
-            words.push_back({page, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(4),
-                             m.captured(3).toDouble() - m.captured(2).toDouble()});
-    }
-    return words;
-}
 
 // The fonts a PDF embeds, by their names without the subset tag.
 QStringList fontsOf(const QString &pdf) {
@@ -102,12 +79,12 @@ TEST_F(PdfOutput, LabelsLieOnTheLabelGeometry) {
     }
     const QString pdf = m_out.file(QStringLiteral("labels.pdf"));
     ASSERT_EQ(report(QStringLiteral("name-labels"), {}, pdf), 0);
-    const std::vector<Word> words = wordsOf(pdf);
+    const std::vector<PdfWord> words = pdfWords(pdf);
     ASSERT_FALSE(words.empty()) << "no text in the PDF";
 
     const reports::LabelGeometry g = reports::LabelGeometry::forKind(reports::ReportKind::NameLabels);
     auto find = [&](int page, double x, double y, const QString &text) {
-        for (const Word &w : words)
+        for (const PdfWord &w : words)
             if (w.page == page && w.text == text && std::abs(w.xMin - x) <= 0.72 &&
                 std::abs(w.yMin - y) <= 0.72)
                 return true;
@@ -129,7 +106,7 @@ TEST_F(PdfOutput, LabelsLieOnTheLabelGeometry) {
     // The long street is cut at 30 characters; the 31st label opens page 2.
     auto has = [&](int page, const QString &text) {
         return std::any_of(words.begin(), words.end(),
-                           [&](const Word &w) { return w.page == page && w.text == text; });
+                           [&](const PdfWord &w) { return w.page == page && w.text == text; });
     };
     EXPECT_TRUE(has(1, QStringLiteral("Boul")));
     EXPECT_FALSE(has(1, QStringLiteral("Boulevard")));
@@ -162,7 +139,7 @@ TEST_F(PdfOutput, TheCommandReportsWhatItCannotDo) {
     EXPECT_TRUE(QFile::exists(pdf));
     if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
         QStringList texts;
-        for (const Word &w : wordsOf(pdf))
+        for (const PdfWord &w : pdfWords(pdf))
             texts << w.text;
         EXPECT_TRUE(texts.contains(QStringLiteral("Friend")));
         EXPECT_FALSE(texts.contains(QStringLiteral("Lee")));
@@ -187,7 +164,7 @@ TEST_F(PdfOutput, PhoneListHeadingsUseTheirFontsSizesAndWeights) {
     const struct {
         const char *report;
         QStringList fonts;
-        // Word, word, and the ratio of their sizes.
+        // PdfWord, word, and the ratio of their sizes.
         std::vector<std::tuple<const char *, const char *, double>> sizes;
     } cases[] = {
         {"name-phones",
@@ -206,9 +183,9 @@ TEST_F(PdfOutput, PhoneListHeadingsUseTheirFontsSizesAndWeights) {
         const QString pdf = m_out.file(QString::fromLatin1(c.report) + QStringLiteral(".pdf"));
         ASSERT_EQ(report(QString::fromLatin1(c.report), {}, pdf), 0);
         EXPECT_EQ(fontsOf(pdf), c.fonts);
-        const std::vector<Word> words = wordsOf(pdf);
+        const std::vector<PdfWord> words = pdfWords(pdf);
         const auto height = [&](const char *text) {
-            for (const Word &w : words)
+            for (const PdfWord &w : words)
                 if (w.text == QString::fromLatin1(text))
                     return w.height;
             ADD_FAILURE() << text << " is not in the PDF";

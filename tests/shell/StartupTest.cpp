@@ -52,8 +52,9 @@ TEST_P(StartupTest, TheSetupRecordComesBeforeTheFrameShows) {
     EXPECT_FALSE(setup.frameVisible);
     EXPECT_EQ(frame.isVisible(), GetParam().started);
     EXPECT_EQ(frame.failureReported(), GetParam().reported);
-    if (!GetParam().started)
+    if (!GetParam().started) {
         EXPECT_FALSE(error.isEmpty());
+    }
     frame.close();
 }
 

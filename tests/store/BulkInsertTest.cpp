@@ -170,8 +170,9 @@ TEST(BulkInsert, DuplicateKeyStopsAtTheFaultyRecord)
         // Eleven records: the ninth add() wrote the first eight and kept the
         // failure (in the background it is known at a later full queue, or
         // at the flush).
-        if (!background)
+        if (!background) {
             EXPECT_EQ(writer.pendingFailure().code, records > 8 ? Code::DuplicateKey : Code::Ok);
+        }
         const StoreError e = writer.flush();
         EXPECT_EQ(e.code, Code::DuplicateKey);
         const QString key = jnc->def().key(QStringLiteral("CTRL_KEY"))->messageName;

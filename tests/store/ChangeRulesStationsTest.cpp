@@ -15,7 +15,8 @@
 
 using namespace tabulo;
 using namespace tabulo::store;
-using tabulo::test::keyOf;
+using tabulo::test::declaredKey;
+using tabulo::test::readForChange;
 using tabulo::test::ScopedMessageService;
 using tabulo::test::ScriptedMessageService;
 using tabulo::test::TempDataDir;
@@ -28,7 +29,7 @@ namespace {
 // "rules-hold <dir> <table> <mode> <ms>": holds the table for the given time;
 //   mode "lock" keeps every other station out, "write" lets others read but
 //   not write, "read" lets others write but not commit. Prints "holding".
-const bool s_roles = [] {
+const bool s_changeRulesStationsRoles = [] {
     tabulo::test::registerChildRole("rules-change-call", [](int argc, char **argv) {
         if (argc < 3)
             return 10;
@@ -69,12 +70,6 @@ const bool s_roles = [] {
     return true;
 }();
 
-void readForChange(Table &t, qint64 ctrl) {
-    t.record().clear();
-    t.record().setValue(QStringLiteral("CTRL_NBR"), ctrl);
-    ASSERT_EQ(t.fetch(keyOf(t, "CTRL_KEY")).code, 0) << t.def().name.toStdString() << " " << ctrl;
-    t.watch();
-}
 
 QString storedText(const TempDataDir &dir, const char *table, qint64 ctrl, const char *field) {
     Table t(tableDef(table), dir.path());

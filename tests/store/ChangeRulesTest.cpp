@@ -13,7 +13,8 @@
 
 using namespace tabulo;
 using namespace tabulo::store;
-using tabulo::test::keyOf;
+using tabulo::test::declaredKey;
+using tabulo::test::readForChange;
 using tabulo::test::ScopedMessageService;
 using tabulo::test::ScriptedMessageService;
 using tabulo::test::TempDataDir;
@@ -41,14 +42,6 @@ std::set<qint64> ctrlNumbers(Table &t) {
     return numbers;
 }
 
-// Reads a record by its control number, watched, as a window does before it
-// changes the record.
-void readForChange(Table &t, qint64 ctrl) {
-    t.record().clear();
-    t.record().setValue(QStringLiteral("CTRL_NBR"), ctrl);
-    ASSERT_EQ(t.fetch(keyOf(t, "CTRL_KEY")).code, 0) << t.def().name.toStdString() << " " << ctrl;
-    t.watch();
-}
 
 // The change routines run against the program's store, pointed at a fresh
 // data directory, with every message box scripted.
@@ -180,7 +173,7 @@ TEST_F(ChangeRulesTest, PersonWithoutAControlNumberTakesNoUnlinkedPhonesOrNotes)
 
     nam.record().clear();
     nam.record().setValue(QStringLiteral("NAM:LNAME"), QStringLiteral("Blank"));
-    ASSERT_EQ(nam.fetch(keyOf(nam, "LNAME_KEY")).code, 0);
+    ASSERT_EQ(nam.fetch(declaredKey(nam, "LNAME_KEY")).code, 0);
     EXPECT_EQ(deleteRecord(nam), ChangeResult::Done);
     EXPECT_EQ(nam.records(), 0);
     EXPECT_EQ(ctrlNumbers(fon), (std::set<qint64>{1, 2}));
@@ -199,7 +192,7 @@ TEST_F(ChangeRulesTest, DeletingARecordThatIsGoneSaysSoAndTouchesNoChildren) {
     Table other(nam.def(), m_dir.path());
     ASSERT_EQ(other.open().code, 0);
     other.record().setValue(QStringLiteral("NAM:CTRL_NBR"), 7);
-    ASSERT_EQ(other.fetch(keyOf(other, "CTRL_KEY")).code, 0);
+    ASSERT_EQ(other.fetch(declaredKey(other, "CTRL_KEY")).code, 0);
     ASSERT_EQ(other.remove().code, 0);
 
     m_messages.answer(35, Button::Ok);

@@ -47,7 +47,7 @@ void damageRecords(const QString &path) {
 
 // "keep-writing <dir>": changes and adds QKnam records without pause, one
 // transaction at a time; prints "writing" after the first and runs until killed.
-const bool s_roles = [] {
+const bool s_dataSafetyRoles = [] {
     tabulo::test::registerChildRole("keep-writing", [](int argc, char **argv) {
         if (argc < 1)
             return 2;

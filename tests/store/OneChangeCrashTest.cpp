@@ -385,7 +385,7 @@ int wholeReader(int argc, char **argv) {
     return 0;
 }
 
-const bool s_roles = [] {
+const bool s_oneChangeCrashRoles = [] {
     test::registerChildRole("change-runner", changeRunner);
     test::registerChildRole("lock-holder", lockHolder);
     test::registerChildRole("whole-reader", wholeReader);

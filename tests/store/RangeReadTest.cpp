@@ -9,7 +9,7 @@
 using namespace tabulo;
 using namespace tabulo::store;
 using tabulo::test::freshTable;
-using tabulo::test::keyOf;
+using tabulo::test::declaredKey;
 using tabulo::test::TempDataDir;
 
 namespace {
@@ -77,7 +77,7 @@ protected:
     void SetUp() override {
         const auto &[c, filtered] = GetParam();
         m_table = freshTable(m_dir, c.table);
-        m_key = &keyOf(*m_table, c.key);
+        m_key = &declaredKey(*m_table, c.key);
         Record &r = m_table->record();
         std::vector<sql::Value> range; // raw field values, as a list passes them
         r.clear();
@@ -281,7 +281,7 @@ TEST(RangeReadPlan, SeeksOnTheRangeAndThePositionTogether) {
     for (const Plan &p : plans) {
         TempDataDir dir;
         auto table = freshTable(dir, p.table);
-        const KeyDef &key = keyOf(*table, p.key);
+        const KeyDef &key = declaredKey(*table, p.key);
         // One record in the range to stand on.
         std::vector<sql::Value> range;
         for (size_t i = 0; i < p.range.size(); ++i) {
@@ -315,7 +315,7 @@ TEST(RangeReadPlan, CountsOverTheKeyAloneAndInFileOrder) {
     TempDataDir dir;
     auto jnc = freshTable(dir, "QKjnc");
     Cursor cursor(*jnc);
-    cursor.setOrder(&keyOf(*jnc, "CAT_CTRL_KEY"));
+    cursor.setOrder(&declaredKey(*jnc, "CAT_CTRL_KEY"));
     cursor.setRange({qint64{2}});
     EXPECT_EQ(planOf(jnc->handle(), cursor.countSql()),
               "SCAN CONSTANT ROW\nSCALAR SUBQUERY 1\nSEARCH n_CAT_CTRL_KEY USING PRIMARY KEY (v=?)\n")
@@ -381,7 +381,7 @@ TEST(RangeCount, AKeptCountFollowsEveryWriteToTheFile) {
         add(*here, 5);
     add(*here, 6);
     Cursor members(*here);
-    members.setOrder(&keyOf(*here, "CAT_CTRL_KEY"));
+    members.setOrder(&declaredKey(*here, "CAT_CTRL_KEY"));
     members.setRange({sql::Value(qint64(5))});
     auto count = [&members] {
         qint64 n = -1;
@@ -395,7 +395,7 @@ TEST(RangeCount, AKeptCountFollowsEveryWriteToTheFile) {
     add(there, 5);
     EXPECT_EQ(count(), 5) << "after another station's insert";
     there.record().setValue(QStringLiteral("CTRL_NBR"), number);
-    ASSERT_TRUE(there.fetch(keyOf(there, "CTRL_KEY")).ok());
+    ASSERT_TRUE(there.fetch(declaredKey(there, "CTRL_KEY")).ok());
     ASSERT_TRUE(there.remove().ok());
     EXPECT_EQ(count(), 4) << "after another station's delete";
     members.setRange({sql::Value(qint64(6))});
@@ -414,7 +414,7 @@ qint64 countByKey(Table &t, qint64 category) {
 
 qint64 runningCount(Table &t, qint64 category) {
     Cursor members(t);
-    members.setOrder(&keyOf(t, "CAT_CTRL_KEY"));
+    members.setOrder(&declaredKey(t, "CAT_CTRL_KEY"));
     members.setRange({sql::Value(category)});
     EXPECT_TRUE(members.countsFromFile());
     qint64 n = -1;
@@ -464,7 +464,7 @@ TEST(RunningCount, AgreesWithTheKeyAfterEveryKindOfWrite) {
                 continue;
             }
             t.record().setValue(QStringLiteral("CTRL_NBR"), static_cast<qint64>(1 + rng() % number));
-            if (!t.fetch(keyOf(t, "CTRL_KEY")).ok())
+            if (!t.fetch(declaredKey(t, "CTRL_KEY")).ok())
                 continue;
             if (what == 2) {
                 ASSERT_TRUE(t.remove().ok());
@@ -534,7 +534,7 @@ TEST(AddedKey, HoldsOnlyItsRecordsAndIsMadeForOlderFiles) {
     }
     auto listed = [&inc] {
         Cursor cursor(*inc);
-        cursor.setOrder(&keyOf(*inc, "NOTRETURNED_KEY"));
+        cursor.setOrder(&declaredKey(*inc, "NOTRETURNED_KEY"));
         std::vector<qint64> numbers;
         while (cursor.next().ok())
             numbers.push_back(inc->record().value(QStringLiteral("CTRL_NBR")).toLongLong());
@@ -542,13 +542,13 @@ TEST(AddedKey, HoldsOnlyItsRecordsAndIsMadeForOlderFiles) {
     };
     EXPECT_EQ(listed(), (std::vector<qint64>{2, 4, 1}));
     inc->record().setValue(QStringLiteral("CTRL_NBR"), 4);
-    ASSERT_TRUE(inc->fetch(keyOf(*inc, "CTRL_KEY")).ok());
+    ASSERT_TRUE(inc->fetch(declaredKey(*inc, "CTRL_KEY")).ok());
     inc->record().setValue(QStringLiteral("RETURNEDDATE"), 260);
     ASSERT_TRUE(inc->change().ok());
     EXPECT_EQ(listed(), (std::vector<qint64>{2, 1}));
 
     Cursor cursor(*inc);
-    cursor.setOrder(&keyOf(*inc, "NOTRETURNED_KEY"));
+    cursor.setOrder(&declaredKey(*inc, "NOTRETURNED_KEY"));
     EXPECT_NE(planOf(inc->handle(), cursor.readSql(true)).find("USING INDEX k_NOTRETURNED_KEY"), std::string::npos);
 }
 

@@ -20,7 +20,7 @@
 using namespace tabulo;
 using namespace tabulo::store;
 using tabulo::test::freshTable;
-using tabulo::test::keyOf;
+using tabulo::test::declaredKey;
 using tabulo::test::PersonSize;
 using tabulo::test::queryFile;
 using tabulo::test::addPeople;
@@ -57,7 +57,7 @@ QByteArray contents(const QString &path) {
 // Reads the whole table in one key's order; the condition that ended it.
 int readAll(Table &t, const char *key, int &records) {
     records = 0;
-    StoreError e = t.setStart(&keyOf(t, key));
+    StoreError e = t.setStart(&declaredKey(t, key));
     while (!e && !(e = t.next()))
         ++records;
     return e.code;
@@ -236,7 +236,7 @@ TEST(Repair, CheckNamesDamageWithoutChangingTheFile) {
 namespace {
 // "create-unwritable <dir>": creates QKdat in a directory this process may
 // not write (as root, after giving up root) and prints the message's error.
-const bool s_roles = [] {
+const bool s_repairRoles = [] {
     tabulo::test::registerChildRole("create-unwritable", [](int argc, char **argv) {
         if (argc < 1)
             return 2;

@@ -101,7 +101,7 @@ public:
 // either saves. Prints one line per save: "L <ctrl> <value read> <value
 // saved>" when it landed, "C <ctrl>" when it was refused as a conflict,
 // "F <ctrl>" when it failed.
-const bool s_roles = [] {
+const bool s_stationsLoadRoles = [] {
     tabulo::test::registerChildRole("load-station", [](int argc, char **argv) {
         if (argc < 3)
             return 2;

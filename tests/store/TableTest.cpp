@@ -6,7 +6,7 @@
 using namespace tabulo;
 using namespace tabulo::store;
 using tabulo::test::freshTable;
-using tabulo::test::keyOf;
+using tabulo::test::declaredKey;
 using tabulo::test::TempDataDir;
 
 namespace {
@@ -80,8 +80,8 @@ TEST(TableKeys, UniqueKeyExcludingEmptyEntriesAcceptsManyBlanks)
     EXPECT_EQ(add(3, "Nowhere", ""), 0);
     EXPECT_EQ(add(4, "Somewhere", ""), 0);
     EXPECT_EQ(add(5, "Elsewhere", "  "), 0);
-    EXPECT_EQ(readAll(*zip, &keyOf(*zip, "ZIP_KEY"), "ZIP:CITY"), QStringList{QStringLiteral("Springfield")});
-    EXPECT_EQ(readAll(*zip, &keyOf(*zip, "CITY_KEY"), "ZIP:CITY").size(), 4);
+    EXPECT_EQ(readAll(*zip, &declaredKey(*zip, "ZIP_KEY"), "ZIP:CITY"), QStringList{QStringLiteral("Springfield")});
+    EXPECT_EQ(readAll(*zip, &declaredKey(*zip, "CITY_KEY"), "ZIP:CITY").size(), 4);
 }
 
 TEST(TableKeys, DescendingComponentsAndEmptyExclusion)
@@ -92,17 +92,17 @@ TEST(TableKeys, DescendingComponentsAndEmptyExclusion)
     addCall(*inc, 2, 80002, 500, QStringLiteral("baker"));
     addCall(*inc, 3, 80002, 900, QStringLiteral("Baker"), 80003);
     addCall(*inc, 4, 79999, 100, QStringLiteral("Cole"));
-    EXPECT_EQ(readAll(*inc, &keyOf(*inc, "CALLDATE_KEY"), "INC:CTRL_NBR"),
+    EXPECT_EQ(readAll(*inc, &declaredKey(*inc, "CALLDATE_KEY"), "INC:CTRL_NBR"),
               (QStringList{QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("4")}));
     // Backward in the same key reads oldest first.
-    EXPECT_EQ(readAll(*inc, &keyOf(*inc, "CALLDATE_KEY"), "INC:CTRL_NBR", false),
+    EXPECT_EQ(readAll(*inc, &declaredKey(*inc, "CALLDATE_KEY"), "INC:CTRL_NBR", false),
               (QStringList{QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
     // Calls not yet returned are missing from the returned-date order only.
-    EXPECT_EQ(readAll(*inc, &keyOf(*inc, "RETURNEDDATE_KEY"), "INC:CTRL_NBR"),
+    EXPECT_EQ(readAll(*inc, &declaredKey(*inc, "RETURNEDDATE_KEY"), "INC:CTRL_NBR"),
               (QStringList{QStringLiteral("3"), QStringLiteral("1")}));
-    EXPECT_EQ(readAll(*inc, &keyOf(*inc, "CTRL_KEY"), "INC:CTRL_NBR").size(), 4);
+    EXPECT_EQ(readAll(*inc, &declaredKey(*inc, "CTRL_KEY"), "INC:CTRL_NBR").size(), 4);
     // Last names compare without regard to case; equal names newest first.
-    EXPECT_EQ(readAll(*inc, &keyOf(*inc, "LASTNAME_KEY"), "INC:CTRL_NBR"),
+    EXPECT_EQ(readAll(*inc, &declaredKey(*inc, "LASTNAME_KEY"), "INC:CTRL_NBR"),
               (QStringList{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("4")}));
 }
 
@@ -118,7 +118,7 @@ TEST(TableKeys, NotesReadOwnerAscendingDateDescending)
         mem->record().setValue(QStringLiteral("MEM:DATE"), row[2]);
         ASSERT_EQ(mem->insert().code, 0);
     }
-    EXPECT_EQ(readAll(*mem, &keyOf(*mem, "NAM_CTRL_KEY"), "MEM:CTRL_NBR"),
+    EXPECT_EQ(readAll(*mem, &declaredKey(*mem, "NAM_CTRL_KEY"), "MEM:CTRL_NBR"),
               (QStringList{QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("4"),
                            QStringLiteral("1")}));
 }
@@ -133,7 +133,7 @@ TEST(TableKeys, LongNamesAreCutAndStoredThatWay)
     ASSERT_EQ(nam->insert().code, 0);
     nam->record().clear();
     nam->record().setValue(QStringLiteral("NAM:CTRL_NBR"), 7);
-    ASSERT_EQ(nam->fetch(keyOf(*nam, "CTRL_KEY")).code, 0);
+    ASSERT_EQ(nam->fetch(declaredKey(*nam, "CTRL_KEY")).code, 0);
     EXPECT_EQ(nam->record().value(QStringLiteral("NAM:LNAME")).toString(), QStringLiteral("Wolfeschlegelste"));
     EXPECT_EQ(nam->record().value(QStringLiteral("NAM:FNAME")).toString(), QStringLiteral("Maximilianuszz"));
 }
@@ -151,7 +151,7 @@ TEST(TableReads, PositionsNotBelowAtTokenAndAtEitherEnd)
         jnc->record().setValue(QStringLiteral("JNC:CAT_CTRL"), 0);
         ASSERT_EQ(jnc->insert().code, 0);
     }
-    const KeyDef &key = keyOf(*jnc, "CAT_CTRL_KEY");
+    const KeyDef &key = declaredKey(*jnc, "CAT_CTRL_KEY");
     const int lname = jnc->record().indexOf(QStringLiteral("LNAME"));
     // The alphabet jump: positioning on a capital finds small letters too.
     jnc->record().clear();
@@ -192,12 +192,12 @@ TEST(TableReads, EmptyTableReadsEndOfFileBothWays)
 {
     TempDataDir dir;
     auto nam = freshTable(dir, "QKnam");
-    ASSERT_EQ(nam->setEnd(&keyOf(*nam, "CTRL_KEY")).code, 0);
+    ASSERT_EQ(nam->setEnd(&declaredKey(*nam, "CTRL_KEY")).code, 0);
     EXPECT_EQ(nam->previous().code, Code::EndOfFile);
-    ASSERT_EQ(nam->setStart(&keyOf(*nam, "CTRL_KEY")).code, 0);
+    ASSERT_EQ(nam->setStart(&declaredKey(*nam, "CTRL_KEY")).code, 0);
     EXPECT_EQ(nam->next().code, Code::EndOfFile);
     nam->record().setValue(QStringLiteral("NAM:CTRL_NBR"), 5);
-    EXPECT_EQ(nam->fetch(keyOf(*nam, "CTRL_KEY")).code, Code::NotFound);
+    EXPECT_EQ(nam->fetch(declaredKey(*nam, "CTRL_KEY")).code, Code::NotFound);
 }
 
 // A write whose statement is first prepared while another station holds
@@ -213,12 +213,12 @@ TEST(TableWrites, AWriteMetByALockWhilePreparingFailsCleanlyAndWorksLater)
     ASSERT_EQ(nam->insert().code, 0);
     nam->record().clear();
     nam->record().setValue(QStringLiteral("NAM:CTRL_NBR"), 1);
-    ASSERT_EQ(nam->fetch(keyOf(*nam, "CTRL_KEY")).code, 0);
+    ASSERT_EQ(nam->fetch(declaredKey(*nam, "CTRL_KEY")).code, 0);
     nam->close();
     ASSERT_EQ(nam->open().code, 0); // a connection with no statement prepared yet
     nam->record().clear();
     nam->record().setValue(QStringLiteral("NAM:CTRL_NBR"), 1);
-    ASSERT_EQ(nam->fetch(keyOf(*nam, "CTRL_KEY")).code, 0);
+    ASSERT_EQ(nam->fetch(declaredKey(*nam, "CTRL_KEY")).code, 0);
     sqlite3 *station = nullptr;
     ASSERT_EQ(sqlite3_open(test::fileOf(dir, "QKnam").toUtf8().constData(), &station), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(station, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -240,11 +240,11 @@ TEST(TableWrites, ChangeDeleteEmptyAndMemo)
     ASSERT_EQ(dat->insert().code, 0);
     dat->record().clear();
     dat->record().setValue(QStringLiteral("DAT:CTRL_NBR"), 1);
-    ASSERT_EQ(dat->fetch(keyOf(*dat, "CTRL_KEY")).code, 0);
+    ASSERT_EQ(dat->fetch(declaredKey(*dat, "CTRL_KEY")).code, 0);
     EXPECT_EQ(dat->record().memo(), QStringLiteral("Bring a cake.  "));
     dat->record().setValue(QStringLiteral("DAT:EVENT"), QStringLiteral("Anniversary"));
     ASSERT_EQ(dat->change().code, 0);
-    EXPECT_EQ(readAll(*dat, &keyOf(*dat, "EVENT_KEY"), "DAT:EVENT"), QStringList{QStringLiteral("Anniversary")});
+    EXPECT_EQ(readAll(*dat, &declaredKey(*dat, "EVENT_KEY"), "DAT:EVENT"), QStringList{QStringLiteral("Anniversary")});
     ASSERT_EQ(dat->remove().code, 0);
     EXPECT_EQ(dat->records(), 0);
     EXPECT_EQ(dat->change().code, Code::NotFound);
@@ -265,7 +265,7 @@ TEST(TableWrites, WatchedChangeFailsAfterAnotherConnectionChangedOrDeleted)
     Table second(first->def(), dir.path());
     ASSERT_EQ(second.open().code, 0);
 
-    const KeyDef &ctrl = keyOf(*first, "CTRL_KEY");
+    const KeyDef &ctrl = declaredKey(*first, "CTRL_KEY");
     for (Table *t : {first.get(), &second}) {
         t->record().setValue(QStringLiteral("CAT:CTRL_NBR"), 1);
         ASSERT_EQ(t->fetch(ctrl).code, 0);

@@ -25,11 +25,21 @@ inline QString fileOf(const TempDataDir &dir, const char *table)
     return dir.file(store::Table::fileNameFor(store::tableDef(table)));
 }
 
-inline const store::KeyDef &keyOf(const store::Table &t, const char *name)
+inline const store::KeyDef &declaredKey(const store::Table &t, const char *name)
 {
     const store::KeyDef *k = t.def().key(QString::fromLatin1(name));
     EXPECT_NE(k, nullptr) << name;
     return *k;
+}
+
+// Reads a record by its control number, watched, as a window does before it
+// changes the record.
+inline void readForChange(store::Table &t, qint64 ctrl)
+{
+    t.record().clear();
+    t.record().setValue(QStringLiteral("CTRL_NBR"), ctrl);
+    ASSERT_EQ(t.fetch(declaredKey(t, "CTRL_KEY")).code, 0) << t.def().name.toStdString() << " " << ctrl;
+    t.watch();
 }
 
 } // namespace tabulo::test

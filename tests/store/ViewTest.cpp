@@ -4,7 +4,7 @@
 
 using namespace tabulo;
 using namespace tabulo::store;
-using tabulo::test::keyOf;
+using tabulo::test::declaredKey;
 using tabulo::test::TempDataDir;
 
 namespace {
@@ -77,7 +77,7 @@ TEST_F(ViewTest, RangeOnLeadingKeyComponent)
 {
     Table &jnc = Store::instance().table(QStringLiteral("QKjnc"));
     View view(jnc);
-    view.setOrder(&keyOf(jnc, "CAT_CTRL_KEY"));
+    view.setOrder(&declaredKey(jnc, "CAT_CTRL_KEY"));
     view.setRange({qint64(3)});
     view.setReadAhead(2);
     EXPECT_EQ(names(view), (QStringList{QStringLiteral("Adams"), QStringLiteral("Baker"), QStringLiteral("Drake"),
@@ -92,7 +92,7 @@ TEST_F(ViewTest, FilterOverBoundGlobalFollowsItsCurrentValue)
     qint64 category = 4;
     bindGlobal(QStringLiteral("glo:cat_ctrl"), [&category] { return QVariant(category); });
     View view(jnc);
-    view.setOrder(&keyOf(jnc, "CAT_CTRL_KEY"));
+    view.setOrder(&declaredKey(jnc, "CAT_CTRL_KEY"));
     ASSERT_EQ(view.setFilter(QStringLiteral("jnc:cat_ctrl = GLO:CAT_CTRL")).code, 0);
     EXPECT_EQ(names(view), (QStringList{QStringLiteral("Cole"), QStringLiteral("Evans")}));
     category = 0;
@@ -104,9 +104,9 @@ TEST_F(ViewTest, JoinedParentFieldsFilterPerRowAndInnerJoinSkipsOrphans)
     Table &jnc = Store::instance().table(QStringLiteral("QKjnc"));
     Table &nam = Store::instance().table(QStringLiteral("QKnam"));
     View view(jnc);
-    view.setOrder(&keyOf(jnc, "CAT_CTRL_KEY"));
+    view.setOrder(&declaredKey(jnc, "CAT_CTRL_KEY"));
     view.setRange({qint64(3)});
-    view.join(nam, keyOf(nam, "CTRL_KEY"), {QStringLiteral("NAM_CTRL")}, true);
+    view.join(nam, declaredKey(nam, "CTRL_KEY"), {QStringLiteral("NAM_CTRL")}, true);
     ASSERT_EQ(view.setFilter(QStringLiteral("nam:city = 'Springfield' AND NOT jnc:lname = 'Drake'")).code, 0);
     ASSERT_EQ(view.toStart().code, 0);
     ASSERT_EQ(view.next().code, 0);
@@ -118,7 +118,7 @@ TEST_F(ViewTest, ValuesAreBoundNeverPastedAndBadFiltersAreRefused)
 {
     Table &jnc = Store::instance().table(QStringLiteral("QKjnc"));
     View view(jnc);
-    view.setOrder(&keyOf(jnc, "CAT_CTRL_KEY"));
+    view.setOrder(&declaredKey(jnc, "CAT_CTRL_KEY"));
     QString hostile = QStringLiteral("x' OR 1=1 OR jnc:lname <> '");
     view.bind(QStringLiteral("BRW2::Sort1:Reset:nam:CTRL_NBR"), [&hostile] { return QVariant(hostile); });
     ASSERT_EQ(view.setFilter(QStringLiteral("jnc:lname = BRW2::Sort1:Reset:nam:CTRL_NBR")).code, 0);

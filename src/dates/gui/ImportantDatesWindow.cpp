@@ -28,7 +28,7 @@ engine::SortOrder byType(const store::KeyDef *key, const QString &type) {
     return order;
 }
 
-engine::gui::ListSetup listSetup() {
+engine::gui::ListSetup datesListSetup() {
     const store::TableDef &dat = *store::Dictionary::instance().table(QStringLiteral("QKdat"));
     engine::gui::ListSetup setup;
     setup.objectName = QStringLiteral("datls");
@@ -67,8 +67,8 @@ QLabel *detail(QWidget *parent, const char *name) {
 } // namespace
 
 ImportantDatesWindow::ImportantDatesWindow(QWidget *caller, std::function<void()> done)
-    : BrowseWindow(listSetup(), caller, std::move(done))
-    , m_columns(listSetup().columns) {
+    : BrowseWindow(datesListSetup(), caller, std::move(done))
+    , m_columns(datesListSetup().columns) {
 
     auto *details = new QFormLayout;
     m_howLongAgo = detail(this, "howLongAgoText");

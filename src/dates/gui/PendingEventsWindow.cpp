@@ -28,7 +28,7 @@ QPointer<PendingEventsWindow> s_open;
 
 enum Column { EventColumn, DateColumn, DaysColumn, AgeColumn, FirstHiddenColumn };
 
-engine::gui::ListSetup listSetup() {
+engine::gui::ListSetup pendingListSetup() {
     const store::TableDef &dat = *store::Dictionary::instance().table(QStringLiteral("QKdat"));
     engine::gui::ListSetup setup;
     setup.objectName = QStringLiteral("pendingls");
@@ -68,11 +68,11 @@ engine::gui::ListSetup listSetup() {
 PendingEventsWindow::PendingEventsWindow(std::unique_ptr<PendingWindowClaim> claim,
                                          std::unique_ptr<store::TableUse> tables,
                                          std::unique_ptr<PendingEvents> events)
-    : BrowseWindow(listSetup())
+    : BrowseWindow(pendingListSetup())
     , m_claim(std::move(claim))
     , m_tables(std::move(tables))
     , m_events(std::move(events))
-    , m_columns(listSetup().columns) {
+    , m_columns(pendingListSetup().columns) {
     s_open = this;
     PendingFilter::install(engine().table());
 

@@ -48,7 +48,7 @@ int intOf(const engine::ListRow &row, Carried c) {
     return row.carried.at(static_cast<size_t>(c)).toInt();
 }
 
-ListSetup listSetup() {
+ListSetup callsListSetup() {
     const store::TableDef &inc = incDef();
     ListSetup setup;
     setup.objectName = QStringLiteral("WhoCalled");
@@ -152,7 +152,7 @@ CallsListWindow *CallsListWindow::openWindow() {
 }
 
 CallsListWindow::CallsListWindow()
-    : BrowseWindow(listSetup()) {
+    : BrowseWindow(callsListSetup()) {
     // Beside the list: the about text over the return status.
     auto *side = new QVBoxLayout;
     m_about = new QPlainTextEdit(this);

@@ -34,7 +34,7 @@ constexpr int kFirstAllOrder = 2;
 
 QPointer<JustPhonesListWindow> s_list;
 
-ListSetup listSetup() {
+ListSetup phonesListSetup() {
     const store::TableDef &fon = store::tableDef("QKfon");
     ListSetup setup;
     setup.objectName = QStringLiteral("fonJustPhonesBrowse");
@@ -90,7 +90,7 @@ JustPhonesListWindow *JustPhonesListWindow::open(QWidget *caller, std::function<
 JustPhonesListWindow::JustPhonesListWindow(QWidget *caller, std::function<void()> done)
     : BrowseWindow(
           [this] {
-              ListSetup setup = listSetup();
+              ListSetup setup = phonesListSetup();
               // Every action ends with the order built again, the repair
               // pass first.
               setup.form = [this](QWidget *over, std::function<void()> formDone) {
@@ -162,7 +162,7 @@ void JustPhonesListWindow::repair(int sortOrder) {
     };
     setWaitCursor(true);
     // The messages follow the order being built, as the list reads it.
-    const store::KeyDef *order = listSetup().orders.at(static_cast<size_t>(sortOrder)).key;
+    const store::KeyDef *order = phonesListSetup().orders.at(static_cast<size_t>(sortOrder)).key;
     m_lastRepair = repairPhones({store.table(QStringLiteral("QKfon")), store.table(QStringLiteral("QKnam")),
                                  store.table(QStringLiteral("QKcmp"))},
                                 order, tell, tell);
