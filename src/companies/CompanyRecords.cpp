@@ -12,17 +12,9 @@
 
 namespace tabulo::companies {
 
-using store::keyOf;
-using store::fieldOf;
-
-namespace Code = store::Code;
-using store::KeptBuffer;
-using store::StoreError;
-using store::Table;
-using store::table;
+using namespace store;
 
 namespace {
-
 
 } // namespace
 

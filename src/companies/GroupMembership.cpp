@@ -10,9 +10,7 @@
 
 namespace tabulo::companies {
 
-using store::keyOf;
-using store::fieldOf;
-using store::Table;
+using namespace store;
 
 namespace {
 constexpr int CopyAttempts = 3;
@@ -23,8 +21,6 @@ QString &actionWord() {
     static QString word;
     return word;
 }
-
-
 
 // The highest link number plus one; 1 when the table is empty or cannot be
 // read. Uses the table's buffer.

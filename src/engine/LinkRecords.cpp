@@ -6,10 +6,7 @@
 
 namespace tabulo::engine {
 
-using store::fieldOf;
-using store::KeptBuffer;
-using store::StoreError;
-using store::Table;
+using namespace store;
 
 namespace {
 constexpr int Attempts = 3;

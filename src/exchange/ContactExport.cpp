@@ -15,10 +15,7 @@
 
 namespace tabulo::exchange {
 
-using store::fieldOf;
-using store::Record;
-using store::StoreError;
-using store::Table;
+using namespace store;
 
 namespace {
 
@@ -42,7 +39,6 @@ StoreError scan(Table &t, const std::function<void(const Record &)> &row) {
     t.send(QStringLiteral("QUICKSCAN=off"));
     return result;
 }
-
 
 // A ten-digit number as the lists show it; any other as stored.
 QString shownNumber(const QString &stored) {

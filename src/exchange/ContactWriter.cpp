@@ -20,10 +20,7 @@
 
 namespace tabulo::exchange {
 
-using store::fieldOf;
-using store::Record;
-using store::StoreError;
-using store::Table;
+using namespace store;
 
 namespace {
 
@@ -71,7 +68,6 @@ QString lookupKey(const QString &name, int width) {
     fittedInto(name, width, fitted);
     return QString::fromUtf8(fitted.data(), static_cast<qsizetype>(fitted.size())).toCaseFolded();
 }
-
 
 // The tables an import writes, apart from the store's: a batch is written
 // on the import's own thread, through that thread's connection for units of
@@ -683,7 +679,6 @@ private:
     std::string m_last, m_first;
     std::unordered_map<QString, qint64> m_categories, m_groups, m_companies;
 };
-
 
 StoredNumber storedPhoneNumber(const QString &typed, int width) {
     StoredNumber result;

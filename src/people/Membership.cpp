@@ -13,15 +13,10 @@
 
 namespace tabulo::people {
 
-using store::keyOf;
-using store::fieldOf;
-using store::Store;
-using store::Table;
+using namespace store;
 
 namespace {
 constexpr int CopyAttempts = 3;
-
-
 
 // The person first: when that fails, the person keeps everything.
 void deletePerson(qint64 person) {

@@ -11,17 +11,9 @@
 
 namespace tabulo::people {
 
-using store::keyOf;
-using store::fieldOf;
-
-namespace Code = store::Code;
-using store::KeptBuffer;
-using store::StoreError;
-using store::Table;
-using store::table;
+using namespace store;
 
 namespace {
-
 
 // The person's category links, by person and category.
 const engine::LinkTable kNameLinks{"QKjnc", "NAM_CTRL_KEY", "NAM_CTRL", "CAT_CTRL"};

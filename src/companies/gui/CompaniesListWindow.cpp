@@ -49,10 +49,7 @@
 
 namespace tabulo::companies::gui {
 
-using engine::gui::BrowseWindow;
-using engine::gui::Leave;
-using engine::gui::LeaveReason;
-using engine::gui::ListSetup;
+using namespace engine::gui;
 using store::Table;
 using store::table;
 
@@ -71,7 +68,6 @@ QString withoutLeadingBlanks(QString s) {
 }
 
 // The company's fields on the "Address" tab.
-using engine::gui::Lookup;
 const engine::gui::EditField kAddress[] = {
     {"CMP:NAME", "Name:", "@s35"},
     {"CMP:BUSINESS", "Business:", "@s40"},
@@ -84,8 +80,6 @@ const engine::gui::EditField kAddress[] = {
     {"PHONE", " Phone:", "@P(###) ###-####Pb", Lookup::Phone, "phoneListButton"},
     {"CMP:WEBADDRESS", "Web Address:", "@s45"},
 };
-
-using engine::gui::listButton;
 
 void frameEvent(host::FrameEvent event) {
     host::postFrameEvent(event);

@@ -10,11 +10,6 @@
 
 class QLabel;
 
-namespace tabulo::engine::gui {
-struct RecordEditorSetup;
-enum class Leave;
-enum class LeaveReason;
-} // namespace tabulo::engine::gui
 namespace tabulo::host::gui {
 class WindowOpeners;
 }

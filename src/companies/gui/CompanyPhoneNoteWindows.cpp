@@ -26,18 +26,8 @@
 
 namespace tabulo::companies::gui {
 
-using engine::FormVariant;
-using engine::ListAction;
-using engine::Request;
-using engine::Response;
-using engine::gui::BrowseWindow;
-using engine::gui::FieldKind;
-using engine::gui::FormField;
-using engine::gui::FormWindowSetup;
-using engine::gui::ListSetup;
-using engine::gui::RecordFormWindow;
-
-using engine::gui::lineEntry;
+using namespace engine;
+using namespace engine::gui;
 
 namespace {
 

@@ -32,12 +32,7 @@
 namespace tabulo::companies::gui {
 
 using engine::Request;
-using engine::gui::BrowseWindow;
-using engine::gui::FormField;
-using engine::gui::FormWindowSetup;
-using engine::gui::RecordFormWindow;
-using engine::gui::ChildList;
-using engine::gui::lineEntry;
+using namespace engine::gui;
 
 namespace {
 
@@ -72,18 +67,7 @@ void tellDeleteFailed(QObject *owner, const QString &table, const store::StoreEr
 
 std::vector<ChildList> childLists() {
     return {
-        {"QKfon",
-         "fonList",
-         "BRW2::Sort1:Reset:cmp:ctrl_nbr",
-         "fon:cmp_ctrl = BRW2::Sort1:Reset:cmp:ctrl_nbr",
-         "80L(2)|M~Location~L(2)@S25@80L(2)|M~Name~L(2)@s25@64L(2)|M~Number~L(2)@P(###) ###-####P@"
-         "20L(2)|M~Area~L(2)@s3@28L(2)|M~Ext~L(2)@s6@68R(2)|M~Just Phones Byte~C(0)@n3@"
-         "80L(2)|M~Just Phones Name~L(2)@s35@",
-         {"FON:LOCATION", "FON:NAME", "FON:NUMBER", "FON:AREA", "FON:EXT", "FON:JUSTPHONESBYTE",
-          "FON:JUSTPHONESNAME"},
-         [](QWidget *over, std::function<void()> done) {
-             host::gui::runSharedPhoneForm(over, std::move(done));
-         }},
+        host::gui::sharedPhonesList("BRW2::Sort1:Reset:cmp:ctrl_nbr", "fon:cmp_ctrl = BRW2::Sort1:Reset:cmp:ctrl_nbr"),
         {"QKjcg",
          "jcgList",
          "BRW4::Sort1:Reset:cmp:ctrl_nbr",
@@ -92,18 +76,7 @@ std::vector<ChildList> childLists() {
          "56R(2)|M~grp ctrl~C(0)@n13@",
          {"JCG:CTRL_NBR", "JCG:COMPANY", "JCG:CMP_CTRL", "JCG:GRP_CTRL"},
          [](QWidget *over, std::function<void()> done) { runCompanyGroupLinkForm(over, std::move(done)); }},
-        {"QKmem",
-         "memList",
-         "BRW6::Sort1:Reset:cmp:ctrl_nbr",
-         "mem:cmp_ctrl = BRW6::Sort1:Reset:cmp:ctrl_nbr",
-         "80R(2)|M~Date~C(0)@d1b@80R(2)|M~Update~C(0)@d1b@24R(2)|M~Order~C(0)@n5@",
-         {"MEM:DATE", "MEM:UPDATE", "MEM:ORDER"},
-         [](QWidget *over, std::function<void()> done) {
-             // The list clears the note's fields; a new note starts without text too.
-             if (engine::globalRequest() == Request::InsertRecord)
-                 store::Store::instance().table(QStringLiteral("QKmem")).record().setMemo({});
-             host::gui::runSharedNoteForm(over, std::move(done));
-         }},
+        host::gui::sharedNotesList("BRW6::Sort1:Reset:cmp:ctrl_nbr", "mem:cmp_ctrl = BRW6::Sort1:Reset:cmp:ctrl_nbr"),
         {"QKnam",
          "namList",
          "BRW8::Sort1:Reset:cmp:ctrl_nbr",

@@ -18,21 +18,10 @@
 
 namespace tabulo::companies::gui {
 
-using engine::ListAction;
-using engine::Request;
-using engine::Response;
-using engine::gui::BrowseWindow;
-using engine::gui::CategoryKind;
-using engine::gui::FormField;
-using engine::gui::FormWindowSetup;
-using engine::gui::ListSetup;
-using engine::gui::RecordFormWindow;
-
-using engine::gui::lineEntry;
+using namespace engine;
+using namespace engine::gui;
 
 namespace {
-
-using engine::gui::inRangeOf;
 
 // The list's buttons as the window shows them: Select first on the tab,
 // Close below it.

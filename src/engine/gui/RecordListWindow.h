@@ -24,6 +24,9 @@ namespace tabulo::engine::gui {
 class AlphabetBar;
 class InPlaceEditor;
 class RecordEditor;
+struct RecordEditorSetup;
+enum class Leave;
+enum class LeaveReason;
 
 // The main list of a record-list window: one category's links in name order
 // (`key` ranges over the category first, `category` tells the one shown),

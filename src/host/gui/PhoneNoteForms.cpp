@@ -19,14 +19,8 @@
 
 namespace tabulo::host::gui {
 
-using engine::FormVariant;
-using engine::Request;
-using engine::gui::FieldKind;
-using engine::gui::FormField;
-using engine::gui::FormWindowSetup;
-using engine::gui::RecordFormWindow;
-
-using engine::gui::lineEntry;
+using namespace engine;
+using namespace engine::gui;
 
 namespace {
 
@@ -38,8 +32,6 @@ qint64 highlightedPerson() {
         .value(QStringLiteral("CTRL_NBR"))
         .toLongLong();
 }
-
-using engine::gui::inRangeOf;
 
 FormField memo(const char *prompt, const char *tab) {
     FormField f;
@@ -208,6 +200,34 @@ RecordFormWindow *runSharedNoteForm(QWidget *caller, std::function<void()> done)
     };
     setup.fields[2].check = inRangeOf(mem, "ORDER");
     return RecordFormWindow::run(caller, std::move(setup), std::move(done));
+}
+
+ChildList sharedPhonesList(const char *resetName, const char *filter) {
+    return {"QKfon",
+            "fonList",
+            resetName,
+            filter,
+            "80L(2)|M~Location~L(2)@S25@80L(2)|M~Name~L(2)@s25@64L(2)|M~Number~L(2)@P(###) ###-####P@"
+            "20L(2)|M~Area~L(2)@s3@28L(2)|M~Ext~L(2)@s6@68R(2)|M~Just Phones Byte~C(0)@n3@"
+            "80L(2)|M~Just Phones Name~L(2)@s35@",
+            {"FON:LOCATION", "FON:NAME", "FON:NUMBER", "FON:AREA", "FON:EXT", "FON:JUSTPHONESBYTE",
+             "FON:JUSTPHONESNAME"},
+            [](QWidget *over, std::function<void()> done) { runSharedPhoneForm(over, std::move(done)); }};
+}
+
+ChildList sharedNotesList(const char *resetName, const char *filter) {
+    return {"QKmem",
+            "memList",
+            resetName,
+            filter,
+            "80R(2)|M~Date~C(0)@d1b@80R(2)|M~Update~C(0)@d1b@24R(2)|M~Order~C(0)@n5@",
+            {"MEM:DATE", "MEM:UPDATE", "MEM:ORDER"},
+            [](QWidget *over, std::function<void()> done) {
+                // The list clears the note's fields; a new note starts without text too.
+                if (engine::globalRequest() == engine::Request::InsertRecord)
+                    store::Store::instance().table(QStringLiteral("QKmem")).record().setMemo({});
+                runSharedNoteForm(over, std::move(done));
+            }};
 }
 
 } // namespace tabulo::host::gui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/gui/FormChildLists.h"
 #include "engine/gui/RecordFormWindow.h"
 #include <QString>
 
@@ -37,6 +38,11 @@ engine::gui::RecordFormWindow *runNameNoteForm(QWidget *caller, std::function<vo
 // caller primes the link field, the user types everything else.
 engine::gui::RecordFormWindow *runSharedPhoneForm(QWidget *caller, std::function<void()> done);
 engine::gui::RecordFormWindow *runSharedNoteForm(QWidget *caller, std::function<void()> done);
+// The phones and notes tabs of those record forms: the owner's phones and
+// notes, ranged and filtered by the owner's number (`resetName`, `filter`),
+// through the shared phone and note forms.
+engine::gui::ChildList sharedPhonesList(const char *resetName, const char *filter);
+engine::gui::ChildList sharedNotesList(const char *resetName, const char *filter);
 
 // What leaving the number field of the name phone form makes of the number
 // and area code. While adding, a number of 7 digits gets the local area code

@@ -13,12 +13,7 @@
 
 namespace tabulo::people::gui {
 
-using engine::gui::BrowseWindow;
-using engine::gui::CategoryKind;
-using engine::gui::FormField;
-using engine::gui::FormWindowSetup;
-using engine::gui::ListSetup;
-using engine::gui::RecordFormWindow;
+using namespace engine::gui;
 
 namespace {
 std::vector<const store::KeyDef *> keys(const store::TableDef &table,

@@ -32,11 +32,7 @@
 namespace tabulo::people::gui {
 
 using engine::Request;
-using engine::gui::BrowseWindow;
-using engine::gui::FormWindowSetup;
-using engine::gui::RecordFormWindow;
-using engine::gui::ChildList;
-using engine::gui::lineEntry;
+using namespace engine::gui;
 
 namespace {
 
@@ -106,30 +102,8 @@ std::vector<ChildList> childLists() {
          "56R(2)|M~Nam ctrl~C(0)@n13@56R(2)|M~Cat ctrl~C(0)@n13@",
          {"JNC:CTRL_NBR", "JNC:FNAME", "JNC:LNAME", "JNC:NAM_CTRL", "JNC:CAT_CTRL"},
          [](QWidget *over, std::function<void()> done) { runLinkForm(over, std::move(done)); }},
-        {"QKmem",
-         "memList",
-         "BRW4::Sort1:Reset:nam:CTRL_NBR",
-         "mem:nam_ctrl = BRW4::Sort1:Reset:nam:CTRL_NBR",
-         "80R(2)|M~Date~C(0)@d1b@80R(2)|M~Update~C(0)@d1b@24R(2)|M~Order~C(0)@n5@",
-         {"MEM:DATE", "MEM:UPDATE", "MEM:ORDER"},
-         [](QWidget *over, std::function<void()> done) {
-             // The list clears the note's fields; a new note starts without text too.
-             if (engine::globalRequest() == Request::InsertRecord)
-                 store::Store::instance().table(QStringLiteral("QKmem")).record().setMemo({});
-             host::gui::runSharedNoteForm(over, std::move(done));
-         }},
-        {"QKfon",
-         "fonList",
-         "BRW6::Sort1:Reset:nam:CTRL_NBR",
-         "fon:nam_ctrl = BRW6::Sort1:Reset:nam:CTRL_NBR",
-         "80L(2)|M~Location~L(2)@S25@80L(2)|M~Name~L(2)@s25@64L(2)|M~Number~L(2)@P(###) ###-####P@"
-         "20L(2)|M~Area~L(2)@s3@28L(2)|M~Ext~L(2)@s6@68R(2)|M~Just Phones Byte~C(0)@n3@"
-         "80L(2)|M~Just Phones Name~L(2)@s35@",
-         {"FON:LOCATION", "FON:NAME", "FON:NUMBER", "FON:AREA", "FON:EXT", "FON:JUSTPHONESBYTE",
-          "FON:JUSTPHONESNAME"},
-         [](QWidget *over, std::function<void()> done) {
-             host::gui::runSharedPhoneForm(over, std::move(done));
-         }},
+        host::gui::sharedNotesList("BRW4::Sort1:Reset:nam:CTRL_NBR", "mem:nam_ctrl = BRW4::Sort1:Reset:nam:CTRL_NBR"),
+        host::gui::sharedPhonesList("BRW6::Sort1:Reset:nam:CTRL_NBR", "fon:nam_ctrl = BRW6::Sort1:Reset:nam:CTRL_NBR"),
     };
 }
 

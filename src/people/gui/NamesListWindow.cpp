@@ -53,10 +53,7 @@
 
 namespace tabulo::people::gui {
 
-using engine::gui::BrowseWindow;
-using engine::gui::Leave;
-using engine::gui::LeaveReason;
-using engine::gui::ListSetup;
+using namespace engine::gui;
 using store::Table;
 using store::table;
 
@@ -71,7 +68,6 @@ QString trimmed(const QString &s) {
 using host::gui::openFrameWindow;
 
 // The person's fields on the "Home Address" tab.
-using engine::gui::Lookup;
 const engine::gui::EditField kHomeFields[] = {
     {"NAM:LNAME", "La&st:", "@s16"},
     {"NAM:FNAME", "&First:", "@s14"},
@@ -85,8 +81,6 @@ const engine::gui::EditField kHomeFields[] = {
     {"NAM:EMAILADDRESS", "Email:", "@s30"},
     {"NAM:DOB", "&Birthdate:", "@D2b", Lookup::Date, "birthdateButton"},
 };
-
-using engine::gui::listButton;
 
 int ask(QObject *owner, const QString &title, const QString &text, int buttons, int defaultButton) {
     store::MessageBox box;

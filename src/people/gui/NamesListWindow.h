@@ -14,11 +14,6 @@ class QBoxLayout;
 class QLabel;
 class QLineEdit;
 
-namespace tabulo::engine::gui {
-struct RecordEditorSetup;
-enum class Leave;
-enum class LeaveReason;
-} // namespace tabulo::engine::gui
 namespace tabulo::host::gui {
 class WindowOpeners;
 }

@@ -20,10 +20,7 @@
 
 namespace tabulo::phones::gui {
 
-using engine::gui::BrowseWindow;
-using engine::gui::FormWindowSetup;
-using engine::gui::ListSetup;
-using engine::gui::RecordFormWindow;
+using namespace engine::gui;
 
 namespace {
 

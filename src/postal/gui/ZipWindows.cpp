@@ -18,10 +18,7 @@
 
 namespace tabulo::postal::gui {
 
-using engine::gui::BrowseWindow;
-using engine::gui::FormWindowSetup;
-using engine::gui::ListSetup;
-using engine::gui::RecordFormWindow;
+using namespace engine::gui;
 
 namespace {
 const store::TableDef &zipDef() {

@@ -35,19 +35,8 @@
 
 namespace tabulo::shell::gui {
 
-using host::DataDirectory;
-using host::FrameEvent;
-using host::frameReceiver;
-using host::isFrameEvent;
-using host::ReminderState;
-using host::setFrameReceiver;
-using host::SetupSource;
-using host::gui::FrameCommand;
-using host::gui::FrameContext;
-using host::gui::setFrameCommandRunner;
-using host::gui::setFrameStatusShower;
-using host::gui::sharedPrinter;
-using host::gui::WindowOpeners;
+using namespace host;
+using namespace host::gui;
 
 using engine::gui::WindowPlacement;
 
