@@ -1,6 +1,8 @@
 // The store's connection to a database server, through libpq.
 #include "store/ServerConnection.h"
 
+#include "store/Table.h"
+
 #include <libpq-fe.h>
 
 #include <QDir>
@@ -126,7 +128,9 @@ StoreError Connection::open(const QString &connectionString) {
     if (PQstatus(m_conn) == CONNECTION_OK) {
         // Values travel as UTF-8 whatever the server's default.
         PQsetClientEncoding(m_conn, "UTF8");
-        return {};
+        // A change waits for another station's lock as long as a change to
+        // a file waits, then ends in the lock code.
+        return setWait(Table::defaultWaitMs());
     }
     StoreError e;
     e.code = Code::SystemError;
@@ -135,6 +139,10 @@ StoreError Connection::open(const QString &connectionString) {
     close();
     setLastError(e);
     return e;
+}
+
+StoreError Connection::setWait(int waitMs) {
+    return exec("SELECT set_config('lock_timeout',$1,false)", {std::to_string(std::max(waitMs, 1)) + "ms"});
 }
 
 StoreError Connection::failure(pg_result *result, const QString &what) {

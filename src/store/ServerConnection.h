@@ -67,6 +67,9 @@ public:
     // the string points at, in libpq's words.
     StoreError open(const QString &connectionString);
     bool isOpen() const;
+    // How long a statement waits for another station's lock before it ends
+    // in the lock code (a new connection waits as long as a file's change).
+    StoreError setWait(int waitMs);
     void close();
 
     StoreError exec(const std::string &sql, const std::vector<sql::Value> &params = {}, Result *rows = nullptr);

@@ -26,6 +26,12 @@ ServerSchema::ServerSchema(const TableSchema &file)
         params += ",$" + std::to_string(++p);
     }
     m_insertSql = "INSERT INTO " + m_table + "(ver" + names + ") VALUES(1" + params + ") RETURNING rid";
+    std::string sets;
+    p = 0;
+    for (const auto &[column, type] : m_file.columns())
+        sets += "," + column + "=$" + std::to_string(++p);
+    m_updateSql = "UPDATE " + m_table + " SET ver=ver+1" + sets + " WHERE rid=$" + std::to_string(p + 1) +
+                  " AND ver=$" + std::to_string(p + 2) + " RETURNING ver";
 }
 
 std::string ServerSchema::indexName(const KeyDef &key) const {
@@ -63,6 +69,20 @@ const KeyDef *ServerSchema::keyOfIndex(const std::string &name) const {
             return ks.key;
     }
     return nullptr;
+}
+
+void ServerSchema::fill(const std::vector<std::string> &selected, Record &record) const {
+    record.clear();
+    const auto &fields = m_file.def().fields;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const std::string &value = selected[static_cast<size_t>(m_file.firstFieldColumn()) + i];
+        if (fields[i].isText())
+            record.setUtf8(static_cast<int>(i), value);
+        else
+            record.setInteger(static_cast<int>(i), std::stoll(value));
+    }
+    if (m_file.def().hasMemo())
+        record.setMemoUtf8(selected[static_cast<size_t>(m_file.memoColumn())]);
 }
 
 std::vector<sql::Value> ServerSchema::storedValues(const Record &record) const {

@@ -23,6 +23,8 @@ public:
     explicit ServerSchema(const TableSchema &file);
 
     const std::string &tableName() const { return m_table; }
+    // The table's layout in a file, whose columns the server's repeat.
+    const TableSchema &fileSchema() const { return m_file; }
     // The statements that make the table and its keys, in order, then the
     // one that keeps the layout's fingerprint (binding signature()).
     std::vector<std::string> createStatements() const;
@@ -39,11 +41,18 @@ public:
     const std::string &insertSql() const { return m_insertSql; }
     // Every stored column of the record, in the file's column order.
     std::vector<sql::Value> storedValues(const Record &record) const;
+    // Changes row $n+1 read at version $n+2 to the stored columns bound from
+    // $1 on, returning its new version.
+    const std::string &updateSql() const { return m_updateSql; }
+    // A read's columns as the server sends them (the file's select list:
+    // row, version, fields, memo) into the record buffer.
+    void fill(const std::vector<std::string> &selected, Record &record) const;
 
 private:
     const TableSchema &m_file;
     std::string m_table;
     std::string m_insertSql;
+    std::string m_updateSql;
 };
 
 } // namespace tabulo::store::server

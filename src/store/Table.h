@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/Dictionary.h"
+#include "store/Keyset.h"
 #include "store/Record.h"
 #include "store/Sqlite.h"
 #include "store/StoreError.h"
@@ -113,7 +114,7 @@ protected:
     StoreError read(bool forward);
 
 private:
-    enum class Anchor { None, ValuesInclusive, RowInclusive, RowExclusive };
+    using Anchor = keyset::Anchor;
     struct Row
     {
         qint64 rid = 0;

@@ -140,23 +140,7 @@ StoreError Cursor::previous()
 
 std::string Cursor::whereClause(const std::string &position) const
 {
-    // Parameters go: range values, the position, the filter's. The key's
-    // empty-entry condition is repeated because SQLite uses a key that
-    // leaves out empty entries only when the query leaves them out too.
-    std::string terms;
-    auto add = [&terms](const std::string &term) { terms += (terms.empty() ? " WHERE " : " AND ") + term; };
-    if (m_key) {
-        const TableSchema::KeySchema &ks = m_table->schema().key(*m_key);
-        if (!ks.emptyCondition.empty())
-            add(ks.emptyCondition);
-        for (size_t i = 0; i < m_rangeKey.size(); ++i)
-            add(ks.columns[i].column + "=?");
-    }
-    if (!position.empty())
-        add(position);
-    if (!m_filterSql.empty())
-        add("(" + m_filterSql + ")");
-    return terms;
+    return keyset::whereClause(m_table->schema(), m_key, m_rangeKey.size(), position, m_filterSql);
 }
 
 int Cursor::bindRange(sql::Statement &stmt, int first) const
@@ -173,83 +157,14 @@ sql::Statement &Cursor::statement(bool forward, Anchor anchor)
     if (it != m_statements.end() && it->second->valid())
         return *it->second;
 
-    const TableSchema &schema = m_table->schema();
-    std::string sql = "SELECT " + schema.selectList();
-    std::string position;
-    std::string order;
-    if (m_key) {
-        const TableSchema::KeySchema &ks = schema.key(*m_key);
-        for (const auto &c : ks.columns)
-            sql += "," + c.column;
-        // Only the components after the range and the row id take part in
-        // the keyset comparison: with a fixed component inside the row value
-        // SQLite can seek on the range alone and must step through it from
-        // its start to reach the position.
-        std::vector<std::string> free;
-        for (size_t i = m_rangeKey.size(); i < ks.columns.size(); ++i) {
-            free.push_back(ks.columns[i].column);
-            order += ks.columns[i].column + (forward ? "," : " DESC,");
-        }
-        order += forward ? "rid" : "rid DESC";
-        const bool byRow = anchor == Anchor::RowInclusive || anchor == Anchor::RowExclusive;
-        if (byRow)
-            free.emplace_back("rid");
-        if (anchor != Anchor::None && !free.empty()) {
-            std::string columns;
-            std::string params;
-            for (const std::string &c : free) {
-                columns += (columns.empty() ? "" : ",") + c;
-                params += params.empty() ? "?" : ",?";
-            }
-            if (free.size() > 1) {
-                // SQLite seeks on a row value only as far as each element
-                // has a collating sequence; the row id has none, so without
-                // one named here the seek would stop before it and step
-                // through every record with equal key values. Integers
-                // compare the same under any collation.
-                if (byRow)
-                    params += " COLLATE BINARY";
-                columns = "(" + columns + ")";
-                params = "(" + params + ")";
-            }
-            const bool inclusive = anchor != Anchor::RowExclusive;
-            position = columns + (forward ? ">" : "<") + (inclusive ? "=" : "") + params;
-        }
-    } else {
-        if (anchor == Anchor::RowInclusive)
-            position = forward ? "rid>=?" : "rid<=?";
-        else if (anchor == Anchor::RowExclusive)
-            position = forward ? "rid>?" : "rid<?";
-        order = forward ? "rid" : "rid DESC";
-    }
-    sql += " FROM rec" + whereClause(position) + " ORDER BY " + order + " LIMIT ?";
+    const std::string sql = keyset::pageSql(m_table->schema(), m_key, m_rangeKey.size(), forward, anchor, m_filterSql,
+                                            keyset::Dialect::File);
     return *(m_statements[id] = &m_table->cached(sql));
 }
 
 Cursor::Anchor Cursor::effectiveAnchor(bool forward, bool &nothing) const
 {
-    nothing = false;
-    if (m_anchor == Anchor::None || m_rangeKey.empty())
-        return m_anchor;
-    // The statement compares only the components after the range, so a
-    // position outside the range (a not-below value or a position token of
-    // another range) is settled here: it leaves all of the range to read in
-    // one direction and none of it in the other. Key values compare as
-    // SQLite compares them: integers before text, text byte by byte.
-    for (size_t i = 0; i < m_rangeKey.size() && i < m_anchorValues.size(); ++i) {
-        if (m_anchorValues[i] == m_rangeKey[i])
-            continue;
-        const bool below = m_anchorValues[i] < m_rangeKey[i];
-        if (below == forward)
-            return Anchor::None;
-        nothing = true;
-        return m_anchor;
-    }
-    // A not-below position on a range that fixes the whole key: every
-    // record of the range has those values.
-    if (m_anchor == Anchor::ValuesInclusive && m_rangeKey.size() >= m_anchorValues.size())
-        return Anchor::None;
-    return m_anchor;
+    return keyset::effectiveAnchor(m_anchor, forward, m_anchorValues, m_rangeKey, nothing);
 }
 
 std::string Cursor::readSql(bool forward)
@@ -285,13 +200,9 @@ StoreError Cursor::read(bool forward)
             return m_table->failSql(stmt.prepareCode(), QStringLiteral("preparing a read"));
         sql::ResetGuard guard(stmt);
         const size_t keyColumns = m_key ? m_table->schema().key(*m_key).columns.size() : 0;
-        int p = bindRange(stmt, 1);
-        if (anchor != Anchor::None) {
-            for (size_t i = m_rangeKey.size(); i < m_anchorValues.size(); ++i)
-                stmt.bind(p++, m_anchorValues[i]);
-            if (anchor != Anchor::ValuesInclusive)
-                stmt.bind(p++, m_anchorRid);
-        }
+        int p = 1;
+        for (const sql::Value &v : keyset::positionParams(m_rangeKey, anchor, m_anchorValues, m_anchorRid))
+            stmt.bind(p++, v);
         if (m_filterBinder)
             p = m_filterBinder(stmt, p);
         stmt.bind(p, static_cast<qint64>(m_readAhead));
