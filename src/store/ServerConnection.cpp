@@ -100,13 +100,15 @@ Connection::~Connection() {
 
 Connection::Connection(Connection &&other) noexcept
     : m_conn(std::exchange(other.m_conn, nullptr))
-    , m_lastState(std::move(other.m_lastState)) {}
+    , m_lastState(std::move(other.m_lastState))
+    , m_prepared(std::move(other.m_prepared)) {}
 
 Connection &Connection::operator=(Connection &&other) noexcept {
     if (this != &other) {
         close();
         m_conn = std::exchange(other.m_conn, nullptr);
         m_lastState = std::move(other.m_lastState);
+        m_prepared = std::move(other.m_prepared);
     }
     return *this;
 }
@@ -119,6 +121,7 @@ void Connection::close() {
     if (m_conn)
         PQfinish(m_conn);
     m_conn = nullptr;
+    m_prepared.clear();
 }
 
 StoreError Connection::open(const QString &connectionString) {
@@ -242,8 +245,22 @@ StoreError Connection::exec(const std::string &sql, const std::vector<sql::Value
     if (!m_conn)
         return failure(nullptr, QStringLiteral("not connected to the database server"));
     const BoundValues bound(params);
-    pg_result *result = PQexecParams(m_conn, sql.c_str(), bound.count(), nullptr, bound.values.data(),
-                                     bound.lengths.data(), nullptr, 0);
+    pg_result *result = nullptr;
+    if (params.empty()) {
+        result = PQexecParams(m_conn, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    } else {
+        auto prepared = m_prepared.find(sql);
+        if (prepared == m_prepared.end()) {
+            const std::string name = "t" + std::to_string(m_prepared.size() + 1);
+            pg_result *made = PQprepare(m_conn, name.c_str(), sql.c_str(), bound.count(), nullptr);
+            if (!made || PQresultStatus(made) != PGRES_COMMAND_OK)
+                return failure(made, QStringLiteral("the database server refused the statement"));
+            PQclear(made);
+            prepared = m_prepared.emplace(sql, name).first;
+        }
+        result = PQexecPrepared(m_conn, prepared->second.c_str(), bound.count(), bound.values.data(),
+                                bound.lengths.data(), nullptr, 0);
+    }
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         return failure(result, QStringLiteral("the database server refused the statement"));

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct pg_conn;
@@ -72,6 +73,8 @@ public:
     StoreError setWait(int waitMs);
     void close();
 
+    // A statement with values is prepared the first time it runs on the
+    // connection and reused after.
     StoreError exec(const std::string &sql, const std::vector<sql::Value> &params = {}, Result *rows = nullptr);
     // One statement for each set of values, sent a few hundred at a time
     // without waiting for each answer (libpq's pipeline): for bulk writes,
@@ -104,6 +107,9 @@ private:
     StoreError failure(pg_result *result, const QString &what);
     pg_conn *m_conn = nullptr;
     std::string m_lastState;
+    // The statements with values prepared on this connection, by their SQL:
+    // the server parses and plans each once, as a file's statements are.
+    std::unordered_map<std::string, std::string> m_prepared;
 };
 
 // The store's code for a server condition (SQLSTATE); 0 for success states.

@@ -253,8 +253,10 @@ private:
                 continue;
             const auto &columns = t.schema->columns();
             std::string params;
-            for (size_t i = 1; i <= columns.size() + 2; ++i)
-                params += (i > 1 ? ",$" : "$") + std::to_string(i);
+            for (size_t i = 1; i <= columns.size() + 2; ++i) {
+                params += i > 1 ? ",$" : "$";
+                params += std::to_string(i);
+            }
             const std::string insert =
                 "INSERT INTO " + t.server->tableName() + "(" + t.columns + ") VALUES(" + params + ")";
             sql::Statement read(t.file, "SELECT " + t.columns + " FROM rec ORDER BY rid");
