@@ -58,8 +58,9 @@ TEST_F(ReportPass, PercentIsCountedAgainstTheFixedEstimate) {
         // Each percent is announced once, in rising order.
         EXPECT_TRUE(std::is_sorted(m_percents.begin(), m_percents.end()));
         EXPECT_EQ(std::adjacent_find(m_percents.begin(), m_percents.end()), m_percents.end());
-        if (c.firstHundredAt)
+        if (c.firstHundredAt) {
             EXPECT_EQ(m_percents.size(), static_cast<size_t>(c.firstHundredAt)) << "100% comes at the 25th";
+        }
     }
 }
 

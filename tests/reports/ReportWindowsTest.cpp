@@ -48,16 +48,16 @@ protected:
     bool printed() const { return QFile::exists(m_printed.file(QStringLiteral("printed.pdf"))); }
     ReportPreview *waitForPreview() {
         ReportPreview *preview = nullptr;
-        QTest::qWaitFor(
+        EXPECT_TRUE(QTest::qWaitFor(
             [&] { return (preview = window<ReportPreview>(QStringLiteral("reportPreview"))) != nullptr; },
-            10000);
+            10000));
         return preview;
     }
     // Runs a report to its end and keeps the percent text the progress window
     // showed when it closed.
     QString percentAtClose(ReportRunner *runner) {
         QString text;
-        QTest::qWaitFor([&] { return runner->progressWindow() != nullptr; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return runner->progressWindow() != nullptr; }, 5000));
         if (auto *progress = runner->progressWindow()) {
             EXPECT_EQ(progress->windowTitle(), QStringLiteral("Generating Report"));
             QObject::connect(progress, &engine::gui::ProgressWindow::closed, progress,
@@ -121,7 +121,7 @@ TEST_F(ReportWindows, WithoutAPrinterTheUserIsToldAndOfferedAPdf) {
 TEST_F(ReportWindows, CancelShowsNoPreviewAndAnEmptyCategoryShowsNothing) {
     addPeople(600);
     ReportRunner *runner = ReportRunner::start(reports::ReportKind::NameLabels);
-    QTest::qWaitFor([&] { return runner->progressWindow() && runner->progressWindow()->isVisible(); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runner->progressWindow() && runner->progressWindow()->isVisible(); }, 5000));
     ASSERT_TRUE(runner->progressWindow());
     ASSERT_TRUE(runner->run().running()) << "the pass is under way";
     EXPECT_GT(runner->run().processed(), 0);
@@ -135,7 +135,7 @@ TEST_F(ReportWindows, CancelShowsNoPreviewAndAnEmptyCategoryShowsNothing) {
     engine::setCurrentCategory(static_cast<qint32>(nobody), QStringLiteral("Nobody"));
     const auto before = QApplication::topLevelWidgets().size();
     QPointer<ReportRunner> empty = ReportRunner::start(reports::ReportKind::NameLabels);
-    QTest::qWaitFor([&] { return empty.isNull(); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return empty.isNull(); }, 5000));
     settle();
     EXPECT_TRUE(empty.isNull()) << "the report ended";
     EXPECT_EQ(QApplication::topLevelWidgets().size(), before) << "no window, no message";
@@ -227,16 +227,15 @@ TEST_F(ReportWindows, ThePrintMenuAndTheFrameStartIndependentReports) {
     labels->click();
     labels->click();
     menu->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
-    QTest::qWaitFor([&] { return QApplication::topLevelWidgets().count(); }, 10);
     int previews = 0;
-    QTest::qWaitFor(
+    EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             previews = 0;
             for (QWidget *w : QApplication::topLevelWidgets())
                 previews += w->objectName() == QLatin1String("reportPreview") && w->isVisible();
             return previews == 2;
         },
-        10000);
+        10000));
     EXPECT_EQ(previews, 2) << "both reports ran to their previews after the menu closed";
 
     host::gui::WindowOpeners openers;
@@ -244,14 +243,14 @@ TEST_F(ReportWindows, ThePrintMenuAndTheFrameStartIndependentReports) {
     for (auto command : {host::gui::FrameCommand::NamesLabels, host::gui::FrameCommand::NamesReport,
                          host::gui::FrameCommand::CompanyLabels, host::gui::FrameCommand::CompanyReport})
         EXPECT_TRUE(openers.open(command, {}));
-    QTest::qWaitFor(
+    EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             previews = 0;
             for (QWidget *w : QApplication::topLevelWidgets())
                 previews += w->objectName() == QLatin1String("reportPreview") && w->isVisible();
             return previews == 6;
         },
-        10000);
+        10000));
     EXPECT_EQ(previews, 6);
 }
 
