@@ -2,9 +2,14 @@
 #include "store/ServerRecords.h"
 #include "store/ServerSchema.h"
 #include "store/ServerTestSupport.h"
+#include "support/ChildProcess.h"
 
+#include <QProcess>
+
+#include <cstdio>
 #include <set>
 #include <thread>
+#include <unistd.h>
 
 using namespace tabulo;
 using store::Record;
@@ -16,6 +21,27 @@ using Server = test::ServerSchemaTest;
 namespace Code = store::Code;
 
 namespace {
+
+// "server-hold <conninfo> <rid>": a station that changes a category on the
+// server inside a transaction it never ends: it prints "holding" and waits
+// to be killed.
+const bool s_serverRecordsRoles = [] {
+    test::registerChildRole("server-hold", [](int argc, char **argv) {
+        if (argc < 2)
+            return 10;
+        Connection db;
+        if (!db.open(QString::fromLocal8Bit(argv[0])).ok() || !db.exec("BEGIN").ok())
+            return 11;
+        const qint64 rid = std::atoll(argv[1]);
+        if (!db.exec("UPDATE qkcat SET ver=ver+1 WHERE rid=$1", {rid}).ok())
+            return 12;
+        std::printf("holding\n");
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    });
+    return true;
+}();
 
 // The categories table made on the server, and a category in it.
 class ServerStations : public Server {
@@ -141,4 +167,28 @@ TEST_F(ServerStations, TenStationsNumberingAtOnceNeverShareANumber) {
         distinct.insert(numbers.int64(r, 0));
     EXPECT_EQ(numbers.rows(), 1 + kStations * kEach);
     EXPECT_EQ(distinct.size(), static_cast<size_t>(1 + kStations * kEach));
+}
+
+TEST_F(ServerStations, AStationKilledInTheMiddleOfAChangeLeavesNoLockBehind) {
+    QProcess holder;
+    holder.start(test::selfPath(), {QStringLiteral("--child"), QStringLiteral("server-hold"), inSchema(),
+                                    QString::number(m_rid)});
+    ASSERT_TRUE(holder.waitForReadyRead(20000)) << holder.readAllStandardError().toStdString();
+    ASSERT_EQ(holder.readLine().trimmed(), QByteArray("holding"));
+    Record mine(m_def);
+    qint64 version = 0;
+    ASSERT_TRUE(m_records.read(m_rid, mine, version).ok());
+    // While the station lives its change holds the record.
+    ASSERT_TRUE(m_db.setWait(200).ok());
+    qint64 held = version;
+    EXPECT_EQ(m_records.change(category(1, "Mine"), m_rid, held).code, Code::Locked);
+
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(20000));
+    // The server ends a killed station's transaction as soon as its
+    // connection drops: the change goes through within the wait.
+    ASSERT_TRUE(m_db.setWait(10000).ok());
+    const StoreError after = m_records.change(category(1, "Mine"), m_rid, version);
+    EXPECT_TRUE(after.ok()) << after.text.toStdString();
+    EXPECT_EQ(version, 2);
 }
