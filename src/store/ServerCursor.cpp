@@ -75,6 +75,17 @@ StoreError ServerCursor::previous() {
     return read(false);
 }
 
+StoreError ServerCursor::count(qint64 &records) {
+    records = 0;
+    const std::string sql = keyset::numbered("SELECT count(*) FROM " + m_server.tableName() +
+                                             keyset::whereClause(m_server.fileSchema(), m_key, m_rangeKey.size(), {}, {}));
+    Result counted;
+    if (StoreError e = m_db.exec(sql, m_rangeKey, &counted))
+        return e;
+    records = counted.int64(0, 0);
+    return {};
+}
+
 StoreError ServerCursor::read(bool forward) {
     const TableSchema &schema = m_server.fileSchema();
     if (m_next >= m_batch.size() || m_batchForward != forward) {

@@ -32,6 +32,8 @@ public:
     // Code 33 (end of file) past the last record in that direction.
     StoreError next();
     StoreError previous();
+    // The records in the range (those a key leaves out not among them).
+    StoreError count(qint64 &records);
     // The row of the record last read.
     qint64 rid() const { return m_anchorRid; }
 

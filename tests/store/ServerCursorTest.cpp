@@ -120,6 +120,18 @@ TEST_F(ServerReads, EveryKeyReadsTheSameRecordsInTheSameOrderBothWaysWithinRange
                     const std::vector<qint64> inRange = fileWalk(file, ranged);
                     EXPECT_FALSE(inRange.empty());
                     EXPECT_EQ(serverWalk(server, buffer, ranged), inRange);
+                    // Counted as many as read, on both.
+                    qint64 fileCount = -1, serverCount = -1;
+                    Cursor fc(file);
+                    fc.setOrder(key);
+                    fc.setRange(ranged.range);
+                    ASSERT_TRUE(fc.count(fileCount).ok());
+                    ServerCursor sc(m_db, server, buffer);
+                    sc.setOrder(key);
+                    sc.setRange(ranged.range);
+                    ASSERT_TRUE(sc.count(serverCount).ok());
+                    EXPECT_EQ(serverCount, static_cast<qint64>(inRange.size()));
+                    EXPECT_EQ(fileCount, serverCount);
                 }
             }
             for (const bool ahead : {true, false}) {
