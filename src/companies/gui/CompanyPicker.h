@@ -1,15 +1,12 @@
 #pragma once
 
+#include "engine/gui/Forward.h"
 #include "store/Record.h"
 
 #include <functional>
 #include <optional>
 
 class QWidget;
-
-namespace tabulo::engine::gui {
-class BrowseWindow;
-} // namespace tabulo::engine::gui
 
 namespace tabulo::companies::gui {
 

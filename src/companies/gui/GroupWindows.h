@@ -1,15 +1,11 @@
 #pragma once
 
+#include "engine/gui/Forward.h"
 #include "host/gui/WindowOpeners.h"
 
 #include <functional>
 
 class QWidget;
-
-namespace tabulo::engine::gui {
-class BrowseWindow;
-class RecordFormWindow;
-} // namespace tabulo::engine::gui
 
 namespace tabulo::companies::gui {
 

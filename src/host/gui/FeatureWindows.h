@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/gui/Forward.h"
 #include "host/CityIndex.h"
 #include "store/Record.h"
 
@@ -11,10 +12,6 @@
 
 class QToolButton;
 class QWidget;
-
-namespace tabulo::engine::gui {
-class RecordFormWindow;
-} // namespace tabulo::engine::gui
 
 namespace tabulo::host::gui {
 

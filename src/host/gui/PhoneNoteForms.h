@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/gui/FormChildLists.h"
+#include "engine/gui/Forward.h"
 #include "engine/gui/RecordFormWindow.h"
 #include <QString>
 
@@ -8,10 +9,6 @@
 #include <vector>
 
 class QWidget;
-
-namespace tabulo::engine::gui {
-class RecordFormWindow;
-} // namespace tabulo::engine::gui
 
 namespace tabulo::host::gui {
 

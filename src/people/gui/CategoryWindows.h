@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/gui/Forward.h"
 #include "host/gui/WindowOpeners.h"
 #include "people/Membership.h"
 
@@ -7,11 +8,6 @@
 #include <vector>
 
 class QWidget;
-
-namespace tabulo::engine::gui {
-class BrowseWindow;
-class RecordFormWindow;
-} // namespace tabulo::engine::gui
 
 namespace tabulo::people::gui {
 

@@ -1,15 +1,12 @@
 #pragma once
 
 #include "engine/gui/BrowseWindow.h"
+#include "engine/gui/Forward.h"
 
 #include <functional>
 
 class QLabel;
 class QPlainTextEdit;
-
-namespace tabulo::engine::gui {
-class RecordFormWindow;
-} // namespace tabulo::engine::gui
 
 namespace tabulo::host::gui {
 class WindowOpeners;

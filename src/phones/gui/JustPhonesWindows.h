@@ -1,15 +1,12 @@
 #pragma once
 
 #include "engine/gui/BrowseWindow.h"
+#include "engine/gui/Forward.h"
 #include "phones/PhoneRepair.h"
 
 #include <functional>
 
 class QLabel;
-
-namespace tabulo::engine::gui {
-class RecordFormWindow;
-} // namespace tabulo::engine::gui
 
 namespace tabulo::phones::gui {
 

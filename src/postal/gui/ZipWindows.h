@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/gui/Forward.h"
 #include "host/CityIndex.h"
 #include "host/gui/WindowOpeners.h"
 
@@ -9,11 +10,6 @@
 
 class QLabel;
 class QLineEdit;
-
-namespace tabulo::engine::gui {
-class BrowseWindow;
-class RecordFormWindow;
-} // namespace tabulo::engine::gui
 
 namespace tabulo::postal::gui {
 
