@@ -1,12 +1,10 @@
 #pragma once
 
+#include "store/Forward.h"
+
 #include <QString>
 
 class QObject;
-
-namespace tabulo::store {
-class Table;
-}
 
 namespace tabulo::companies {
 

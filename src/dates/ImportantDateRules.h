@@ -1,14 +1,11 @@
 #pragma once
 
 #include "dates/Recurrence.h"
+#include "store/Forward.h"
 
 #include <QString>
 #include <QStringList>
 #include <optional>
-
-namespace tabulo::store {
-class Record;
-} // namespace tabulo::store
 
 namespace tabulo::dates {
 

@@ -2,15 +2,11 @@
 
 #include "dates/Recurrence.h"
 #include "host/ReminderState.h"
+#include "store/Forward.h"
 
 #include <QString>
 
 class QObject;
-
-namespace tabulo::store {
-class Record;
-class Table;
-} // namespace tabulo::store
 
 namespace tabulo::dates {
 

@@ -1,16 +1,13 @@
 #pragma once
 
+#include "store/Forward.h"
+
 #include <QString>
 
 #include <functional>
 #include <vector>
 
 class QObject;
-
-namespace tabulo::store {
-class Table;
-struct StoreError;
-}
 
 namespace tabulo::engine {
 

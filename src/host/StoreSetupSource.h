@@ -1,15 +1,10 @@
 #pragma once
 
 #include "host/SetupSource.h"
+#include "store/Forward.h"
 #include "store/StoreError.h"
 
 #include <memory>
-
-namespace tabulo::store {
-class Store;
-class Table;
-class TableUse;
-} // namespace tabulo::store
 
 namespace tabulo::host {
 

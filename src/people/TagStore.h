@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/Forward.h"
 #include "store/StoreError.h"
 
 #include <QString>
@@ -8,13 +9,6 @@
 #include <mutex>
 #include <optional>
 #include <vector>
-
-namespace tabulo::store {
-class Cursor;
-class Store;
-class Table;
-class TableUse;
-} // namespace tabulo::store
 
 namespace tabulo::people {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/gui/RecordListWindow.h"
+#include "host/gui/Forward.h"
 #include "store/Store.h"
 
 #include <QPointer>
@@ -9,10 +10,6 @@
 #include <map>
 
 class QLabel;
-
-namespace tabulo::host::gui {
-class WindowOpeners;
-}
 
 namespace tabulo::companies::gui {
 

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "host/gui/Forward.h"
+
 #include <functional>
 
 class QObject;
 class QWidget;
-
-namespace tabulo::host::gui {
-class WindowOpeners;
-} // namespace tabulo::host::gui
 
 namespace tabulo::dates::gui {
 

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "store/Forward.h"
+
 #include <QString>
 
 #include <functional>
-
-namespace tabulo::store {
-class Table;
-}
 
 namespace tabulo::engine::gui {
 

@@ -2,6 +2,7 @@
 
 #include "engine/FieldText.h"
 #include "engine/UpdateForm.h"
+#include "store/Forward.h"
 #include "store/Store.h"
 
 #include <QWidget>
@@ -16,10 +17,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
-
-namespace tabulo::store {
-struct TableDef;
-}
 
 namespace tabulo::engine::gui {
 

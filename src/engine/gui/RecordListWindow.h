@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/gui/BrowseWindow.h"
+#include "store/Forward.h"
 
 #include <QString>
 #include <QVariant>
@@ -14,10 +15,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
-
-namespace tabulo::store {
-class Table;
-}
 
 namespace tabulo::engine::gui {
 

@@ -3,6 +3,7 @@
 #include "exchange/ContactExport.h"
 #include "exchange/ContactImport.h"
 #include "exchange/ContactMapping.h"
+#include "host/gui/Forward.h"
 
 #include <QDialog>
 #include <QString>
@@ -15,10 +16,6 @@ class QCheckBox;
 class QComboBox;
 class QToolButton;
 class QWidget;
-
-namespace tabulo::host::gui {
-class WindowOpeners;
-}
 
 namespace tabulo::exchange::gui {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/gui/RecordListWindow.h"
+#include "host/gui/Forward.h"
 #include "people/Membership.h"
 #include "store/Store.h"
 
@@ -13,10 +14,6 @@
 class QBoxLayout;
 class QLabel;
 class QLineEdit;
-
-namespace tabulo::host::gui {
-class WindowOpeners;
-}
 
 namespace tabulo::people::gui {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "people/TagStore.h"
+#include "store/Forward.h"
 
 #include <QWidget>
 #include <chrono>
@@ -11,10 +12,6 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
-
-namespace tabulo::store {
-class Cursor;
-}
 
 namespace tabulo::people::gui {
 

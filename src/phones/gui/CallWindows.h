@@ -2,15 +2,12 @@
 
 #include "engine/gui/BrowseWindow.h"
 #include "engine/gui/Forward.h"
+#include "host/gui/Forward.h"
 
 #include <functional>
 
 class QLabel;
 class QPlainTextEdit;
-
-namespace tabulo::host::gui {
-class WindowOpeners;
-} // namespace tabulo::host::gui
 
 namespace tabulo::phones::gui {
 

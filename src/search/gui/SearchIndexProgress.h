@@ -1,12 +1,9 @@
 #pragma once
 
+#include "host/gui/Forward.h"
 #include "search/SearchIndexBuild.h"
 
 class QObject;
-
-namespace tabulo::host::gui {
-struct FrameContext;
-}
 
 namespace tabulo::search::gui {
 

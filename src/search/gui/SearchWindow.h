@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/gui/Forward.h"
 #include "search/SearchEngine.h"
 
 #include <QWidget>
@@ -10,10 +11,6 @@ class QPushButton;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
-
-namespace tabulo::host::gui {
-class WindowOpeners;
-}
 
 namespace tabulo::search::gui {
 

@@ -1,8 +1,6 @@
 #pragma once
 
-namespace tabulo::host::gui {
-class WindowOpeners;
-}
+#include "host/gui/Forward.h"
 
 namespace tabulo::shell::gui {
 

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "engine/gui/Forward.h"
+
 #include <functional>
 
 class QWidget;
-
-namespace tabulo::engine::gui {
-class RecordFormWindow;
-}
 
 namespace tabulo::shell::gui {
 
