@@ -1,21 +1,8 @@
 #include "exchange/Csv.h"
 
-#include <QStringDecoder>
+#include "exchange/VCard.h"
 
 namespace tabulo::exchange {
-
-namespace {
-
-QString decode(const QByteArray &bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder windows("windows-1252");
-    return windows.isValid() ? windows(bytes) : QString::fromLatin1(bytes);
-}
-
-} // namespace
 
 CsvTable readCsv(const QByteArray &input) {
     CsvTable table;
@@ -26,7 +13,7 @@ CsvTable readCsv(const QByteArray &input) {
         table.binary = true;
         return table;
     }
-    const QString text = decode(data);
+    const QString text = decodeText(data);
     const qsizetype firstEnd = text.indexOf(QLatin1Char('\n'));
     const QString firstLine = text.left(firstEnd < 0 ? text.size() : firstEnd);
     const QChar sep = (firstLine.contains(QLatin1Char(';')) && !firstLine.contains(QLatin1Char(',')))

@@ -118,25 +118,6 @@ QByteArray decodeQuotedPrintable(const QByteArray &in) {
     return out;
 }
 
-QString decodeText(QByteArrayView bytes, const QString &charset) {
-    if (charset.isEmpty() && std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; }))
-        return QString::fromLatin1(bytes);
-    if (!charset.isEmpty()) {
-        QStringDecoder decoder(charset.toLatin1().constData());
-        if (decoder.isValid()) {
-            const QString text = decoder(bytes);
-            if (!decoder.hasError())
-                return text;
-        }
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    // Older programs write their own code page without saying so.
-    QStringDecoder windows("windows-1252");
-    return windows.isValid() ? windows(bytes) : QString::fromLatin1(bytes);
-}
 
 QString unquote(QString value) {
     if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
@@ -372,6 +353,26 @@ bool parseProperty(const LogicalLine &logical, VCardProperty &property) {
 }
 
 } // namespace
+
+QString decodeText(QByteArrayView bytes, const QString &charset) {
+    if (charset.isEmpty() && std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; }))
+        return QString::fromLatin1(bytes);
+    if (!charset.isEmpty()) {
+        QStringDecoder decoder(charset.toLatin1().constData());
+        if (decoder.isValid()) {
+            const QString text = decoder(bytes);
+            if (!decoder.hasError())
+                return text;
+        }
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    // Older programs write their own code page without saying so.
+    QStringDecoder windows("windows-1252");
+    return windows.isValid() ? windows(bytes) : QString::fromLatin1(bytes);
+}
 
 QStringList VCardProperty::param(const QString &wanted) const {
     QStringList result;

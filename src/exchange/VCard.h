@@ -58,6 +58,10 @@ struct VCardFile {
 // its line and skipped, the cards around it stand.
 VCardFile readVCards(const QByteArray &data);
 
+// Text in the given charset; without one, UTF-8, or the Windows code page
+// that older programs write without saying so when the bytes are not UTF-8.
+QString decodeText(QByteArrayView bytes, const QString &charset = {});
+
 // Whether the bytes look like vCard text (a BEGIN:VCARD near the start).
 bool looksLikeVCard(const QByteArray &data);
 
