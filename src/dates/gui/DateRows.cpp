@@ -3,8 +3,21 @@
 #include "dates/PendingEvents.h"
 #include "store/Dictionary.h"
 #include "store/Record.h"
+#include "store/Store.h"
 
 namespace tabulo::dates::gui {
+
+engine::gui::ListSetup importantDatesList(const char *objectName, const QString &title, const char *placement,
+                                          const char *feature, std::vector<engine::ListColumn> visible) {
+    engine::gui::ListSetup setup;
+    setup.objectName = QString::fromLatin1(objectName);
+    setup.title = title;
+    setup.placementKey = QString::fromLatin1(placement);
+    setup.tableName = QStringLiteral("QKdat");
+    setup.uses = store::tablesUsedBy(QString::fromLatin1(feature));
+    setup.columns = withRecurrenceColumns(std::move(visible));
+    return setup;
+}
 
 std::vector<engine::ListColumn> withRecurrenceColumns(std::vector<engine::ListColumn> visible) {
     static const std::vector<engine::ListColumn> recurrence{

@@ -2,6 +2,7 @@
 
 #include "dates/Recurrence.h"
 #include "engine/BrowseList.h"
+#include "engine/gui/BrowseWindow.h"
 
 #include <vector>
 
@@ -13,6 +14,12 @@ namespace tabulo::dates::gui {
 
 // `visible` followed by the recurrence fields (and the control number).
 std::vector<engine::ListColumn> withRecurrenceColumns(std::vector<engine::ListColumn> visible);
+
+// A list of the important dates, named `objectName`, titled `title`, placed
+// where the user left the window `placement`, with the tables `feature` uses
+// and `visible` columns (the recurrence fields hidden after them).
+engine::gui::ListSetup importantDatesList(const char *objectName, const QString &title, const char *placement,
+                                          const char *feature, std::vector<engine::ListColumn> visible);
 
 // The important date a row of such a list holds.
 ImportantDate importantDateOfRow(const std::vector<engine::ListColumn> &columns, const engine::ListRow &row);

@@ -30,15 +30,11 @@ engine::SortOrder byType(const store::KeyDef *key, const QString &type) {
 
 engine::gui::ListSetup datesListSetup() {
     const store::TableDef &dat = *store::Dictionary::instance().table(QStringLiteral("QKdat"));
-    engine::gui::ListSetup setup;
-    setup.objectName = QStringLiteral("datls");
-    setup.title = QStringLiteral("Important Dates ");
-    setup.placementKey = QStringLiteral("datls");
-    setup.tableName = QStringLiteral("QKdat");
-    setup.uses = store::tablesUsedBy(QStringLiteral("dates"));
     // The Date column's value is computed per row (see pageChanged).
-    setup.columns = withRecurrenceColumns({{QStringLiteral("SHORTDATE"), QStringLiteral("@s8")},
-                                           {QStringLiteral("DAT:EVENT"), QStringLiteral("@s35")}});
+    engine::gui::ListSetup setup =
+        importantDatesList("datls", QStringLiteral("Important Dates "), "datls", "dates",
+                           {{QStringLiteral("SHORTDATE"), QStringLiteral("@s8")},
+                            {QStringLiteral("DAT:EVENT"), QStringLiteral("@s35")}});
     setup.columnFormat = QStringLiteral("42L(2)|M~Date~@s8@112L(2)|M~Event~S(45)@s35@");
     setup.orders = {engine::SortOrder{dat.key(QStringLiteral("EVENT_KEY"))},
                     engine::SortOrder{dat.key(QStringLiteral("DATE_KEY"))},

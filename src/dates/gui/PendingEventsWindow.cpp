@@ -30,17 +30,13 @@ enum Column { EventColumn, DateColumn, DaysColumn, AgeColumn, FirstHiddenColumn 
 
 engine::gui::ListSetup pendingListSetup() {
     const store::TableDef &dat = *store::Dictionary::instance().table(QStringLiteral("QKdat"));
-    engine::gui::ListSetup setup;
-    setup.objectName = QStringLiteral("pendingls");
-    setup.title = QStringLiteral("Pending Events List");
-    setup.placementKey = QStringLiteral("PendingEvents");
-    setup.tableName = QStringLiteral("QKdat");
-    setup.uses = store::tablesUsedBy(QStringLiteral("pending"));
     // Date, days and age describe the occurrence: computed per row.
-    setup.columns = withRecurrenceColumns({{QStringLiteral("DAT:EVENT"), QStringLiteral("@s35")},
-                                           {QStringLiteral("OCCURRENCE"), QStringLiteral("@s25")},
-                                           {QStringLiteral("DAYS"), QStringLiteral("@n3")},
-                                           {QStringLiteral("AGE"), QStringLiteral("@s25")}});
+    engine::gui::ListSetup setup =
+        importantDatesList("pendingls", QStringLiteral("Pending Events List"), "PendingEvents", "pending",
+                           {{QStringLiteral("DAT:EVENT"), QStringLiteral("@s35")},
+                            {QStringLiteral("OCCURRENCE"), QStringLiteral("@s25")},
+                            {QStringLiteral("DAYS"), QStringLiteral("@n3")},
+                            {QStringLiteral("AGE"), QStringLiteral("@s25")}});
     // The event scrolls sideways over its whole width; the age shows whole.
     setup.columnFormat =
         QStringLiteral("112L(2)|M~Event~S(45)@s35@84L(2)|M~Date~@s25@24C|M~Days~@n3@56L(2)|M~Age~@s25@");
