@@ -19,22 +19,8 @@ using Server = test::ServerSchemaTest;
 
 namespace {
 
-// The sample records (people with phones, notes and links, categories,
-// cities, dates), in files of a directory of the test's own.
-class ServerCopy : public Server {
+class ServerCopy : public test::ServerWithSamples<40> {
 protected:
-    void SetUp() override {
-        Server::SetUp();
-        if (IsSkipped())
-            return;
-        store::Store::instance().setDirectory(m_dir.path());
-        test::fillSampleData(46000, 40);
-        store::Store::instance().closeAll();
-    }
-    void TearDown() override {
-        store::Store::instance().closeAll();
-        Server::TearDown();
-    }
     // Changes one stored value of a file behind the store's back.
     void storeRaw(const char *table, const std::string &sql, const QByteArray &value) {
         sqlite3 *db = nullptr;
@@ -57,8 +43,6 @@ protected:
         EXPECT_TRUE(m_db.exec("SELECT count(*) FROM pg_tables WHERE schemaname=$1", {m_schema}, &r).ok());
         return r.int64(0, 0) > 0;
     }
-
-    test::TempDataDir m_dir;
 };
 
 } // namespace

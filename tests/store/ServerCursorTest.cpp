@@ -20,21 +20,14 @@ namespace {
 constexpr int kPage = 7; // small pages: every walk crosses many of them
 
 // The sample records in files and, copied, on the server.
-class ServerReads : public Server {
+class ServerReads : public test::ServerWithSamples<90> {
 protected:
     void SetUp() override {
-        Server::SetUp();
+        ServerWithSamples::SetUp();
         if (IsSkipped())
             return;
-        store::Store::instance().setDirectory(m_dir.path());
-        test::fillSampleData(46000, 90);
-        store::Store::instance().closeAll();
         const auto copied = store::server::copyToServer(m_dir.path(), inSchema());
         ASSERT_TRUE(copied.ok()) << copied.text().toStdString();
-    }
-    void TearDown() override {
-        store::Store::instance().closeAll();
-        Server::TearDown();
     }
 
     // The rows a walk visits, from the start or the end (or a record's key
@@ -70,8 +63,6 @@ protected:
         EXPECT_TRUE(e.ok() || e.code == store::Code::EndOfFile) << e.text.toStdString();
         return rids;
     }
-
-    test::TempDataDir m_dir;
 };
 
 // A field's stored value, as a range binds it.

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "store/ServerConnection.h"
+#include "store/Store.h"
+#include "support/SampleData.h"
+#include "support/TempDataDir.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -70,5 +73,27 @@ protected:
     Connection m_db;
 };
 
+
+// The sample records (people with phones, notes and links, categories,
+// cities, dates) in the files of a data directory of the test's own, beside
+// the test's schema on the server.
+template <int Records>
+class ServerWithSamples : public ServerSchemaTest {
+protected:
+    void SetUp() override {
+        ServerSchemaTest::SetUp();
+        if (IsSkipped())
+            return;
+        store::Store::instance().setDirectory(m_dir.path());
+        fillSampleData(46000, Records);
+        store::Store::instance().closeAll();
+    }
+    void TearDown() override {
+        store::Store::instance().closeAll();
+        ServerSchemaTest::TearDown();
+    }
+
+    TempDataDir m_dir;
+};
 
 } // namespace tabulo::test
