@@ -157,9 +157,11 @@ TEST(PhoneListPages, KeepAHeadingWithItsFirstLine) {
     for (const ReportPage &page : doc.pages) {
         EXPECT_TRUE(has(page, QStringLiteral("Name Phone List")));
         EXPECT_TRUE(has(page, QStringLiteral("All Categories")));
-        for (const PageText &t : page.texts)
-            if (t.text.startsWith(QLatin1String("Member")))
+        for (const PageText &t : page.texts) {
+            if (t.text.startsWith(QLatin1String("Member"))) {
                 EXPECT_LE(t.y + g.headingHeight + g.lineHeight, g.body.top + g.body.height + 60);
+            }
+        }
     }
     EXPECT_TRUE(has(doc.pages[1], QStringLiteral("Page 2")));
 }
